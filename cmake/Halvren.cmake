@@ -1,0 +1,66 @@
+# Helpers shared by every module's CMakeLists.txt.
+
+# halvren_product(<target>): a file that ships. In the windows build it is written into dist/.
+function(halvren_product target)
+  if(HALVREN_WINDOWS)
+    set_target_properties(${target} PROPERTIES
+      RUNTIME_OUTPUT_DIRECTORY "${HALVREN_DIST_DIR}"
+      LIBRARY_OUTPUT_DIRECTORY "${HALVREN_DIST_DIR}"
+      PREFIX "")
+  endif()
+endfunction()
+
+# halvren_add_tests(<name> SOURCES <files...> [LIBS <targets...>] [NATIVE_ONLY | WINDOWS_ONLY])
+#
+# Native build: one GoogleTest executable per call, "tests_<name>", listed for scripts/test.sh.
+# Windows build: the sources join the one test binary "halvren_tests.exe" (unless NATIVE_ONLY),
+# because every process start under Wine is costly.
+function(halvren_add_tests name)
+  cmake_parse_arguments(T "NATIVE_ONLY;WINDOWS_ONLY" "" "SOURCES;LIBS;DEFINITIONS" ${ARGN})
+  set(abs_sources "")
+  foreach(s ${T_SOURCES})
+    get_filename_component(a "${s}" ABSOLUTE)
+    list(APPEND abs_sources "${a}")
+  endforeach()
+  if(HALVREN_WINDOWS)
+    if(NOT T_NATIVE_ONLY)
+      set_property(GLOBAL APPEND PROPERTY HALVREN_WIN_TEST_SOURCES ${abs_sources})
+      set_property(GLOBAL APPEND PROPERTY HALVREN_WIN_TEST_LIBS ${T_LIBS})
+      set_property(GLOBAL APPEND PROPERTY HALVREN_WIN_TEST_DEFS ${T_DEFINITIONS})
+    endif()
+  elseif(NOT T_WINDOWS_ONLY)
+    add_executable(tests_${name} ${abs_sources})
+    target_link_libraries(tests_${name} PRIVATE ${T_LIBS} gmock gtest_main)
+    target_compile_definitions(tests_${name} PRIVATE
+      HALVREN_BIN_DIR="${HALVREN_BIN_DIR}"
+      HALVREN_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+      ${T_DEFINITIONS})
+    set_property(GLOBAL APPEND PROPERTY HALVREN_NATIVE_TEST_TARGETS tests_${name})
+  endif()
+endfunction()
+
+function(halvren_finish_tests)
+  if(HALVREN_WINDOWS)
+    get_property(srcs GLOBAL PROPERTY HALVREN_WIN_TEST_SOURCES)
+    get_property(libs GLOBAL PROPERTY HALVREN_WIN_TEST_LIBS)
+    get_property(defs GLOBAL PROPERTY HALVREN_WIN_TEST_DEFS)
+    if(srcs)
+      list(REMOVE_DUPLICATES libs)
+      add_executable(halvren_tests ${srcs})
+      target_link_libraries(halvren_tests PRIVATE ${libs} gmock gtest_main)
+      target_compile_definitions(halvren_tests PRIVATE
+        HALVREN_SOURCE_DIR="${CMAKE_SOURCE_DIR}" ${defs})
+      set(list_content "$<TARGET_FILE:halvren_tests>\n")
+    else()
+      set(list_content "")
+    endif()
+    file(GENERATE OUTPUT "${CMAKE_BINARY_DIR}/windows-tests.txt" CONTENT "${list_content}")
+  else()
+    get_property(targets GLOBAL PROPERTY HALVREN_NATIVE_TEST_TARGETS)
+    set(list_content "")
+    foreach(t ${targets})
+      string(APPEND list_content "$<TARGET_FILE:${t}>\n")
+    endforeach()
+    file(GENERATE OUTPUT "${CMAKE_BINARY_DIR}/native-tests.txt" CONTENT "${list_content}")
+  endif()
+endfunction()

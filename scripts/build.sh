@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Builds one or both trees: scripts/build.sh [native|windows|all] [extra ninja targets...]
+#   native  -> build/native   (Linux g++, AddressSanitizer + UBSan, tests and benchmarks)
+#   windows -> build/windows  (mingw-w64, static) and the product in dist/
+set -euo pipefail
+top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+which="${1:-all}"; shift || true
+jobs="${HALVREN_JOBS:-$(nproc)}"
+# Another build root and dist folder can be chosen, so that several builds can run side by side.
+broot="${HALVREN_BUILD_ROOT:-$top/build}"
+dist="${HALVREN_DIST_DIR:-$top/dist}"
+
+configure() { # dir, extra cmake args...
+  local dir="$1"; shift
+  if [[ ! -f "$dir/build.ninja" ]]; then
+    cmake -S "$top" -B "$dir" -G Ninja -Wno-dev "$@" >"$dir.configure.log" 2>&1 || {
+      cat "$dir.configure.log" >&2; return 1; }
+  fi
+}
+
+build_native() {
+  mkdir -p "$broot"
+  configure "$broot/native" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1"
+  cmake --build "$broot/native" -j "$jobs" -- -k 0 "$@"
+}
+
+build_windows() {
+  mkdir -p "$broot"
+  configure "$broot/windows" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=Release -DHALVREN_DIST_DIR="$dist"
+  cmake --build "$broot/windows" -j "$jobs" -- -k 0 "$@"
+  # The skin ships beside the executable.
+  mkdir -p "$dist/res"
+  rm -rf "$dist/res/Skin"
+  cp -r "$top/res/Skin" "$dist/res/Skin"
+}
+
+case "$which" in
+  native) build_native "$@" ;;
+  windows) build_windows "$@" ;;
+  all) build_native "$@"; build_windows "$@" ;;
+  *) echo "usage: scripts/build.sh [native|windows|all] [ninja targets...]" >&2; exit 2 ;;
+esac
