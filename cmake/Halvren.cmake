@@ -27,6 +27,11 @@ function(halvren_add_tests name)
       set_property(GLOBAL APPEND PROPERTY HALVREN_WIN_TEST_SOURCES ${abs_sources})
       set_property(GLOBAL APPEND PROPERTY HALVREN_WIN_TEST_LIBS ${T_LIBS})
       set_property(GLOBAL APPEND PROPERTY HALVREN_WIN_TEST_DEFS ${T_DEFINITIONS})
+      # The same suite alone, built only on request (ninja tests_<name>), for working on one module.
+      add_executable(tests_${name} EXCLUDE_FROM_ALL ${abs_sources})
+      target_link_libraries(tests_${name} PRIVATE ${T_LIBS} gmock gtest_main)
+      target_compile_definitions(tests_${name} PRIVATE
+        HALVREN_SOURCE_DIR="${CMAKE_SOURCE_DIR}" ${T_DEFINITIONS})
     endif()
   elseif(NOT T_WINDOWS_ONLY)
     add_executable(tests_${name} ${abs_sources})
