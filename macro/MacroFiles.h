@@ -1,0 +1,111 @@
+// Macro library files, group folders and single-macro files.
+//
+// A library file and a group file are a sequence of records without a header: `nameBytes` of
+// name (UTF-16 big-endian, zero-padded) and `dataBytes` of data (zero-padded). A single-macro
+// file is one such record. The macro folder (`base`) lies beside the user's temporary folder.
+//
+// Files are read whole into a buffer of kMacroReadBufferBytes; a longer file is read up to that
+// size (the records lying wholly inside it). Files are written aside and then put in place, so a
+// failed write never leaves a half-written file. Failures are return values; nothing is shown.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "macro/MacroModel.h"
+
+namespace halvren::macro {
+
+inline constexpr std::size_t kMacroReadBufferBytes = 204800;
+inline constexpr std::wstring_view kMacroFolderName = L"Norvela_MacroBin";
+
+// The macro folder for a temporary folder as the system reports it: the temporary folder with
+// its last five characters removed (".../Temp\" -> its parent) followed by "Norvela_MacroBin".
+// A temporary folder of five characters or fewer is used whole as the parent instead.
+std::wstring MacroFolderFromTempPath(std::wstring_view tempPath);
+
+// Wide strings <-> paths, the same on both builds (UTF-8 file names on POSIX).
+std::filesystem::path PathFromWide(std::wstring_view text);
+std::wstring WideFromPath(const std::filesystem::path& path);
+
+// Where the macro files live.
+struct MacroPaths {
+    std::filesystem::path base;               // the macro folder
+    std::filesystem::path programFolder;      // the executable's folder: library file fallback
+    std::filesystem::path defaultGroupsRoot;  // holds the default group folders; empty: current directory
+};
+
+// ---- records in memory ----
+
+// The records of a file's bytes: complete records only (a trailing partial record is ignored),
+// names decoded, records with an empty name skipped, macroId -1, data cut by `cutMode`.
+MacroList ParseMacroRecords(std::span<const std::uint8_t> bytes, std::size_t nameBytes, std::size_t dataBytes,
+                            int cutMode);
+// The bytes of a file holding these records. A name longer than the field is cut to it; data
+// longer than the field is cut to it (the space check keeps edited data within it).
+std::vector<std::uint8_t> SerializeMacroRecords(const MacroList& records, std::size_t nameBytes,
+                                                std::size_t dataBytes);
+void AppendMacroRecord(std::vector<std::uint8_t>& out, const MacroRecord& record, std::size_t nameBytes,
+                       std::size_t dataBytes);
+
+// ---- files ----
+
+// The first kMacroReadBufferBytes bytes of a file (all of a shorter one); nothing when it cannot
+// be read.
+std::optional<std::vector<std::uint8_t>> ReadMacroFile(const std::filesystem::path& path);
+// Writes `bytes` to a file beside `path`, then puts it in place of `path`. On failure `path` is
+// as it was and nothing else is left behind.
+bool WriteFileReplacing(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+
+// Replaces the library's file-mode list with the records of a library file. With isFullPath
+// false `path` is the library file name: base/name when that exists, else programFolder/name.
+// A file that cannot be read leaves the library as it was (false).
+bool LoadLibraryFile(MacroLibrary& library, std::wstring_view path, bool isFullPath, const MacroPaths& paths);
+
+// Writes all records of a list. inBase: base/fileName (fileName may name a sub-folder of base
+// with "\" or "/", but may not leave base: such a name is refused); else fileName as it stands.
+bool SaveLibraryFile(const MacroList& records, std::wstring_view fileName, bool inBase, const MacroPaths& paths,
+                     std::size_t dataBytes, std::size_t nameBytes);
+bool SaveLibraryFile(const MacroList& records, const std::filesystem::path& path, std::size_t dataBytes,
+                     std::size_t nameBytes);
+
+// Appends the first record of a file to `records` (an empty name becomes " "). False, adding
+// nothing, when the file cannot be read or holds no complete record.
+bool ReadSingleMacro(const std::filesystem::path& path, MacroList& records, std::size_t dataBytes,
+                     std::size_t nameBytes, int cutMode);
+bool WriteSingleMacro(const MacroRecord& record, std::size_t dataBytes, std::size_t nameBytes,
+                      const std::filesystem::path& path);
+
+// Fills the library's group map from base/<group folder>. When that folder is missing it is
+// created and the default group files (defaultGroupsRoot/<group folder>/*.hex) are copied into
+// it, never over an existing file, and loaded. False for a family without group folder or when
+// the folder cannot be listed.
+bool LoadMacroFolder(MacroLibrary& library, const MacroPaths& paths);
+
+// Creates a directory and its missing parents; true when it is a directory afterwards. False for
+// a path without a separator.
+bool EnsureDirectory(const std::filesystem::path& path);
+bool FileExists(const std::filesystem::path& path);
+
+// ---- group files named by the user ----
+
+// Whether a name typed by the user can name a file inside a folder: not empty, no path
+// separator, no ":" or other character Windows forbids in file names, no "..", no control
+// character, no device name (CON, NUL, COM1, ...), no trailing dot or blank.
+bool IsSafeFileName(std::wstring_view name);
+
+// base/<group folder>/name; nothing when the name is not safe or the family has no group folder.
+std::optional<std::filesystem::path> GroupFilePath(MacroFamily family, const MacroPaths& paths,
+                                                   std::wstring_view groupFileName);
+// Writes the group `groupFileName` of the library's map (an empty file when it has no entry).
+bool SaveGroupFile(const MacroLibrary& library, const MacroPaths& paths, std::wstring_view groupFileName);
+// Deletes a group file and its entry in the map. Refuses unsafe names.
+bool DeleteGroupFile(MacroLibrary& library, const MacroPaths& paths, std::wstring_view groupFileName);
+
+}  // namespace halvren::macro
