@@ -82,6 +82,7 @@ void LoadGroupFile(MacroLibrary& library, const fs::path& file) {
 }  // namespace
 
 std::wstring MacroFolderFromTempPath(std::wstring_view tempPath) {
+    if (tempPath.empty()) return L"";  // no temporary folder: no macro folder either
     std::wstring parent;
     if (tempPath.size() > 5) {
         parent.assign(tempPath.substr(0, tempPath.size() - 5));

@@ -27,7 +27,8 @@ inline constexpr std::wstring_view kMacroFolderName = L"Norvela_MacroBin";
 
 // The macro folder for a temporary folder as the system reports it: the temporary folder with
 // its last five characters removed (".../Temp\" -> its parent) followed by "Norvela_MacroBin".
-// A temporary folder of five characters or fewer is used whole as the parent instead.
+// A temporary folder of five characters or fewer is used whole as the parent instead; an empty
+// one gives an empty result.
 std::wstring MacroFolderFromTempPath(std::wstring_view tempPath);
 
 // Wide strings <-> paths, the same on both builds (UTF-8 file names on POSIX).
