@@ -1,0 +1,190 @@
+#include "emulator/core/DeviceHost.h"
+
+#include <algorithm>
+
+namespace halvren::emu {
+
+DeviceHost::DeviceHost(Family family) : family_(family), files_(DefaultStateDir(), family) {
+    DeviceLock lock(files_);
+    pressesSeen_ = files_.Presses();
+    pressesSeenByWorking_ = pressesSeen_;
+}
+
+DeviceFiles& DeviceHost::FilesLocked() {
+    std::filesystem::path dir = DefaultStateDir();
+    if (dir != files_.dir()) {
+        files_ = DeviceFiles(dir, family_);
+        working_.reset();
+        restarting_ = false;
+        DeviceLock lock(files_);
+        pressesSeen_ = files_.Presses();
+        pressesSeenByWorking_ = pressesSeen_;
+    }
+    return files_;
+}
+
+DeviceHost::~DeviceHost() {
+    {
+        std::lock_guard<std::mutex> g(mutex_);
+        stop_ = true;
+    }
+    wake_.notify_all();
+    if (thread_.joinable()) thread_.join();
+}
+
+bool DeviceHost::PresentLocked() {
+    DeviceFiles& files = FilesLocked();
+    if (restarting_ && std::chrono::steady_clock::now() < restartUntil_) return false;
+    return files.Plugged();
+}
+
+bool DeviceHost::Present() {
+    std::lock_guard<std::mutex> g(mutex_);
+    return PresentLocked();
+}
+
+int DeviceHost::WriteImage(const Image& image, bool restart) {
+    {
+        std::lock_guard<std::mutex> g(mutex_);
+        if (!PresentLocked()) return kFail;
+        if (image.size() != Info(family_).imageSize) return kFail;
+        DeviceLock lock(files_);
+        if (!lock.held() || !files_.Store(image)) return kFail;
+        // A restarted device starts from what it stores; the working copy is read again.
+        working_.reset();
+    }
+    if (restart) Restart();
+    return kOk;
+}
+
+bool DeviceHost::EnsureWorkingLocked() {
+    DeviceLock lock(files_);
+    if (!lock.held()) return false;
+    if (!working_) {
+        working_ = files_.Load();
+        pressesSeenByWorking_ = files_.Presses();
+        return true;
+    }
+    SyncPressesLocked();
+    return true;
+}
+
+// A press of the device's own buttons changes the device; the working copy follows it so that
+// the next commit does not undo the press. Called with the folder lock held.
+void DeviceHost::SyncPressesLocked() {
+    const std::uint64_t presses = files_.Presses();
+    if (presses == pressesSeenByWorking_) return;
+    pressesSeenByWorking_ = presses;
+    const Image device = files_.Load();
+    (*working_)[brisa::kKeyMode] = device[brisa::kKeyMode];
+    (*working_)[brisa::kCpiCurrent] = device[brisa::kCpiCurrent];
+}
+
+int DeviceHost::LoadWorking() {
+    std::lock_guard<std::mutex> g(mutex_);
+    if (!PresentLocked()) return kFail;
+    DeviceLock lock(files_);
+    if (!lock.held()) return kFail;
+    working_ = files_.Load();
+    pressesSeenByWorking_ = files_.Presses();
+    return ImageUsable(family_, *working_) ? kOk : kUnusable;
+}
+
+int DeviceHost::CommitWorking(std::size_t from, std::size_t to) {
+    std::lock_guard<std::mutex> g(mutex_);
+    if (!PresentLocked()) return kFail;
+    if (!EnsureWorkingLocked()) return kFail;
+    DeviceLock lock(files_);
+    if (!lock.held()) return kFail;
+    Image device = files_.Load();
+    const bool usable = ImageUsable(family_, device);
+    to = std::min(to, device.size());
+    for (std::size_t i = from; i < to; ++i) {
+        if (family_ == Family::Brisa_Driver && i >= brisa::kHostBytes && i < brisa::kHostBytes + 4) continue;
+        device[i] = (*working_)[i];
+    }
+    if (usable) Seal(family_, device);
+    return files_.Store(device) ? kOk : kFail;
+}
+
+void DeviceHost::Restart() {
+    const long ms = EnvNumber("NORVELA_EMULATOR_RESTART_MS", 1500);
+    std::lock_guard<std::mutex> g(mutex_);
+    restarting_ = true;
+    restartUntil_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    working_.reset();
+    EnsureThreadLocked();
+    wake_.notify_all();
+}
+
+void DeviceHost::SetChangeCallback(ChangeFn fn, void* context) {
+    std::lock_guard<std::mutex> g(mutex_);
+    change_ = fn;
+    changeContext_ = context;
+    if (fn != nullptr) EnsureThreadLocked();
+}
+
+void DeviceHost::SetResetCallback(ResetFn fn, void* context) {
+    std::lock_guard<std::mutex> g(mutex_);
+    reset_ = fn;
+    resetContext_ = context;
+    if (fn != nullptr) EnsureThreadLocked();
+}
+
+void DeviceHost::EnsureThreadLocked() {
+    if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
+}
+
+// The library's own thread: watches the state folder for presses of the device's buttons and
+// ends restarts.
+void DeviceHost::Run() {
+    const auto poll = std::chrono::milliseconds(std::max(10L, EnvNumber("NORVELA_EMULATOR_POLL_MS", 100)));
+    std::unique_lock<std::mutex> g(mutex_);
+    while (!stop_) {
+        auto wait = poll;
+        if (restarting_) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(restartUntil_ - std::chrono::steady_clock::now());
+            wait = std::clamp(left, std::chrono::milliseconds(0), poll);
+        }
+        wake_.wait_for(g, wait);
+        if (stop_) break;
+        FilesLocked();
+
+        if (restarting_ && std::chrono::steady_clock::now() >= restartUntil_) {
+            restarting_ = false;
+            if (reset_ != nullptr && Info(family_).hasResetCallback && files_.Plugged()) {
+                ResetFn fn = reset_;
+                void* context = resetContext_;
+                g.unlock();
+                std::int32_t status = 0;
+                fn(&status, context);
+                g.lock();
+                continue;
+            }
+        }
+
+        if (change_ == nullptr || !Info(family_).hasChangeCallback) continue;
+        int profile = 0, stage = 0;
+        bool pressed = false;
+        {
+            DeviceLock lock(files_);
+            if (!lock.held()) continue;
+            const std::uint64_t presses = files_.Presses();
+            if (presses != pressesSeen_) {
+                pressesSeen_ = presses;
+                ProfileAndStage(family_, files_.Load(), profile, stage);
+                pressed = true;
+            }
+        }
+        if (pressed && PresentLocked()) {
+            ChangeFn fn = change_;
+            void* context = changeContext_;
+            g.unlock();
+            std::int32_t p = profile, s = stage;
+            fn(&p, &s, context);
+            g.lock();
+        }
+    }
+}
+
+}  // namespace halvren::emu

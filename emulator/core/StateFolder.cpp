@@ -1,0 +1,173 @@
+#include "emulator/core/StateFolder.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "emulator/core/Factory.h"
+
+namespace fs = std::filesystem;
+
+namespace halvren::emu {
+
+namespace {
+
+fs::path EnvPath(const char* name) {
+#ifdef _WIN32
+    std::wstring wname(name, name + std::char_traits<char>::length(name));
+    const wchar_t* v = _wgetenv(wname.c_str());
+#else
+    const char* v = std::getenv(name);
+#endif
+    if (v == nullptr || *v == 0) return {};
+    return fs::path(v);
+}
+
+std::string Trim(std::string s) {
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ')) s.pop_back();
+    return s;
+}
+
+}  // namespace
+
+fs::path DefaultStateDir() {
+    if (fs::path p = EnvPath("NORVELA_EMULATOR_DIR"); !p.empty()) return p;
+#ifdef _WIN32
+    for (const char* base : {"LOCALAPPDATA", "APPDATA"}) {
+        if (fs::path p = EnvPath(base); !p.empty()) return p / "Norvela" / "Emulator";
+    }
+#else
+    if (fs::path p = EnvPath("XDG_STATE_HOME"); !p.empty()) return p / "norvela-emulator";
+    if (fs::path p = EnvPath("HOME"); !p.empty()) return p / ".local" / "state" / "norvela-emulator";
+#endif
+    std::error_code ec;
+    fs::path tmp = fs::temp_directory_path(ec);
+    return (ec ? fs::path(".") : tmp) / "norvela-emulator";
+}
+
+long EnvNumber(const char* name, long fallback) {
+    const char* v = std::getenv(name);
+    if (v == nullptr || *v == 0) return fallback;
+    char* end = nullptr;
+    long n = std::strtol(v, &end, 10);
+    return (end != nullptr && *end == 0 && n >= 0) ? n : fallback;
+}
+
+bool ReadFileBytes(const fs::path& path, std::vector<std::uint8_t>& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    in.seekg(0, std::ios::end);
+    std::streamoff size = in.tellg();
+    if (size < 0 || size > (1 << 24)) return false;
+    in.seekg(0, std::ios::beg);
+    out.assign(static_cast<std::size_t>(size), 0);
+    if (size > 0) in.read(reinterpret_cast<char*>(out.data()), size);
+    return static_cast<bool>(in);
+}
+
+bool WriteFileAtomically(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+    std::error_code ec;
+    fs::create_directories(path.parent_path(), ec);
+    fs::path aside = path;
+    aside += ".new";
+    {
+        std::ofstream out(aside, std::ios::binary | std::ios::trunc);
+        if (!out) return false;
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        out.flush();
+        if (!out) {
+            out.close();
+            fs::remove(aside, ec);
+            return false;
+        }
+    }
+    fs::rename(aside, path, ec);
+    if (ec) {
+        fs::remove(aside, ec);
+        return false;
+    }
+    return true;
+}
+
+DeviceFiles::DeviceFiles(fs::path dir, Family family) : dir_(std::move(dir)), family_(family) {}
+
+fs::path DeviceFiles::File(const char* suffix) const {
+    return dir_ / (std::string(Info(family_).tag) + suffix);
+}
+
+fs::path DeviceFiles::ImagePath() const { return File(".img"); }
+
+bool DeviceFiles::Lock() const {
+    std::error_code ec;
+    fs::create_directories(dir_, ec);
+    const fs::path lock = File(".lock");
+    using namespace std::chrono;
+    const auto start = steady_clock::now();
+    while (true) {
+        if (fs::create_directory(lock, ec)) return true;
+        // A lock older than a few seconds belongs to a process that died while holding it.
+        auto stamp = fs::last_write_time(lock, ec);
+        if (!ec && fs::file_time_type::clock::now() - stamp > seconds(5)) {
+            fs::remove(lock, ec);
+            continue;
+        }
+        if (steady_clock::now() - start > seconds(8)) return false;
+        std::this_thread::sleep_for(milliseconds(1));
+    }
+}
+
+void DeviceFiles::Unlock() const {
+    std::error_code ec;
+    fs::remove(File(".lock"), ec);
+}
+
+Image DeviceFiles::Load() const {
+    Image image;
+    if (ReadFileBytes(ImagePath(), image) && image.size() == Info(family_).imageSize) return image;
+    return FactoryImage(family_, 0);
+}
+
+bool DeviceFiles::Store(const Image& image) const {
+    if (image.size() != Info(family_).imageSize) return false;
+    return WriteFileAtomically(ImagePath(), image);
+}
+
+bool DeviceFiles::Plugged() const {
+    std::error_code ec;
+    return !fs::exists(File(".unplugged"), ec);
+}
+
+bool DeviceFiles::SetPlugged(bool plugged) const {
+    std::error_code ec;
+    if (plugged) {
+        fs::remove(File(".unplugged"), ec);
+        return !ec;
+    }
+    return WriteFileAtomically(File(".unplugged"), {'1', '\n'});
+}
+
+Variant DeviceFiles::GetVariant() const {
+    std::vector<std::uint8_t> bytes;
+    if (!ReadFileBytes(File(".variant"), bytes)) return Variant::Basic;
+    return Trim(std::string(bytes.begin(), bytes.end())) == "strip" ? Variant::Strip : Variant::Basic;
+}
+
+bool DeviceFiles::SetVariant(Variant v) const {
+    std::string s = v == Variant::Strip ? "strip\n" : "basic\n";
+    return WriteFileAtomically(File(".variant"), std::vector<std::uint8_t>(s.begin(), s.end()));
+}
+
+std::uint64_t DeviceFiles::Presses() const {
+    std::vector<std::uint8_t> bytes;
+    if (!ReadFileBytes(File(".presses"), bytes)) return 0;
+    return std::strtoull(Trim(std::string(bytes.begin(), bytes.end())).c_str(), nullptr, 10);
+}
+
+bool DeviceFiles::AddPress() const {
+    std::string s = std::to_string(Presses() + 1) + "\n";
+    return WriteFileAtomically(File(".presses"), std::vector<std::uint8_t>(s.begin(), s.end()));
+}
+
+}  // namespace halvren::emu

@@ -1,0 +1,79 @@
+// Where an emulated device lives between runs: one folder shared by the device libraries and the
+// control tool.
+//
+//   <Tag>.img        the device memory (its configuration image), replaced whole: written beside
+//                    the old file and renamed over it, so that a crash never leaves half a file
+//   <Tag>.lock/      held (as an exclusively created folder) while a process reads or changes the
+//                    image; one left behind by a crashed process is broken after a few seconds
+//   <Tag>.unplugged  present while the device is unplugged
+//   <Tag>.presses    count of presses of the device's own profile / DPI buttons, so that a running
+//                    library can tell its program about them
+//   Velk.variant     "basic" or "strip": which Velk hardware is plugged
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "emulator/core/Family.h"
+#include "emulator/core/Image.h"
+
+namespace halvren::emu {
+
+// NORVELA_EMULATOR_DIR, else a folder of the current user.
+std::filesystem::path DefaultStateDir();
+
+// A whole number from the environment, or the fallback when unset or not a number.
+long EnvNumber(const char* name, long fallback);
+
+class DeviceFiles {
+public:
+    DeviceFiles(std::filesystem::path dir, Family family);
+
+    Family family() const { return family_; }
+    const std::filesystem::path& dir() const { return dir_; }
+    std::filesystem::path ImagePath() const;
+
+    // Cross-process lock around Load/Store. False when it could not be taken within a few seconds.
+    bool Lock() const;
+    void Unlock() const;
+
+    // The stored image; factory settings when the file is missing, unreadable or of the wrong size.
+    Image Load() const;
+    // Writes aside and renames over the old file. False when nothing could be written.
+    bool Store(const Image& image) const;
+
+    bool Plugged() const;
+    bool SetPlugged(bool plugged) const;
+    Variant GetVariant() const;
+    bool SetVariant(Variant v) const;
+    std::uint64_t Presses() const;
+    bool AddPress() const;  // call with the lock held
+
+private:
+    std::filesystem::path File(const char* suffix) const;
+    std::filesystem::path dir_;
+    Family family_;
+};
+
+class DeviceLock {
+public:
+    explicit DeviceLock(const DeviceFiles& files) : files_(files), held_(files.Lock()) {}
+    ~DeviceLock() {
+        if (held_) files_.Unlock();
+    }
+    DeviceLock(const DeviceLock&) = delete;
+    DeviceLock& operator=(const DeviceLock&) = delete;
+    bool held() const { return held_; }
+
+private:
+    const DeviceFiles& files_;
+    bool held_;
+};
+
+// Reads a whole small file; empty optional-like flag through ok.
+bool ReadFileBytes(const std::filesystem::path& path, std::vector<std::uint8_t>& out);
+// Write aside, then rename over the target.
+bool WriteFileAtomically(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
+
+}  // namespace halvren::emu

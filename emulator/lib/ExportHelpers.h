@@ -1,0 +1,21 @@
+// Shared by the device library sources: the family suffix of entry-point names and argument checks.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "emulator/core/DeviceHost.h"
+#include "emulator/core/DeviceMemory.h"
+
+#define EMU_CAT2(a, b) a##b
+#define EMU_CAT(a, b) EMU_CAT2(a, b)
+// EP(Device_Get_Number_CPI) -> Device_Get_Number_CPI_Velk when EMU_SUFFIX is _Velk.
+#define EP(stem) EMU_CAT(stem, EMU_SUFFIX)
+
+namespace halvren::emu {
+
+inline bool InRange(std::int32_t v, std::int32_t lo, std::int32_t hi) { return v >= lo && v <= hi; }
+inline bool IsByte(std::int32_t v) { return InRange(v, 0, 255); }
+inline std::uint8_t Lo(std::int32_t v) { return static_cast<std::uint8_t>(v & 0xFF); }
+
+}  // namespace halvren::emu
