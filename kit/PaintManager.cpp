@@ -1,0 +1,619 @@
+#include "kit/PaintManager.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <mutex>
+#include <set>
+
+#include "kit/Controls.h"
+#include "kit/Strings.h"
+#include "kit/TextTable.h"
+
+namespace kit {
+
+namespace {
+std::wstring g_instancePath;
+std::wstring g_resourcePath;
+int g_scale = 100;
+std::set<PaintManager*> g_managers;
+std::map<int, FontSpec> g_sharedFonts;
+std::optional<FontSpec> g_sharedDefaultFont;
+std::unordered_map<std::wstring, std::wstring> g_sharedDefaults;
+std::unordered_map<std::wstring, std::wstring> g_sharedStyles;
+
+std::mutex g_errorMutex;
+std::function<void(const std::wstring&)> g_errorHandler;
+std::wstring g_lastError;
+}  // namespace
+
+void SetErrorHandler(std::function<void(const std::wstring&)> handler) {
+  std::lock_guard<std::mutex> lock(g_errorMutex);
+  g_errorHandler = std::move(handler);
+}
+
+void ReportError(const std::wstring& message) {
+  std::function<void(const std::wstring&)> handler;
+  {
+    std::lock_guard<std::mutex> lock(g_errorMutex);
+    g_lastError = message;
+    handler = g_errorHandler;
+  }
+  if (handler) handler(message);
+  else std::fprintf(stderr, "kit: %s\n", ToUtf8(message).c_str());
+}
+
+std::wstring LastError() {
+  std::lock_guard<std::mutex> lock(g_errorMutex);
+  return g_lastError;
+}
+
+void ClearLastError() {
+  std::lock_guard<std::mutex> lock(g_errorMutex);
+  g_lastError.clear();
+}
+
+bool Notification::Is(std::wstring_view name) const { return EqualsNoCase(type, name); }
+
+const std::wstring& Notification::SenderName() const {
+  static const std::wstring empty;
+  return sender ? sender->GetName() : empty;
+}
+
+bool Notification::From(std::wstring_view controlName) const {
+  return sender && EqualsNoCase(sender->GetName(), controlName);
+}
+
+bool UiPoster::Post(std::function<void()> task) const {
+  if (!backend_ || alive_.expired()) return false;
+  std::weak_ptr<int> alive = alive_;
+  backend_->PostTask([alive, task = std::move(task)] {
+    if (alive.lock()) task();
+  });
+  return true;
+}
+
+PaintManager::PaintManager() : alive_(std::make_shared<int>(0)), scale_(g_scale) { g_managers.insert(this); }
+
+PaintManager::~PaintManager() {
+  ReleaseRoot();
+  g_managers.erase(this);
+}
+
+void PaintManager::SetInstancePath(const std::wstring& path) { g_instancePath = path; }
+const std::wstring& PaintManager::GetInstancePath() { return g_instancePath; }
+void PaintManager::SetResourcePath(const std::wstring& path) { g_resourcePath = path; }
+const std::wstring& PaintManager::GetResourcePath() { return g_resourcePath; }
+
+void PaintManager::SetAllScale(int percent) {
+  if (percent < 50 || percent > 400) return;
+  g_scale = percent;
+  for (PaintManager* m : g_managers) m->SetScale(percent);
+}
+
+int PaintManager::GetGlobalScale() { return g_scale; }
+
+void PaintManager::SetScale(int percent) {
+  if (percent < 50 || percent > 400 || percent == scale_) return;
+  // The window keeps its size in layout units.
+  if (native_) {
+    Size c = native_->ClientSize();
+    Rect wr = native_->WindowRect();
+    int ncx = wr.Width() - c.cx, ncy = wr.Height() - c.cy;
+    int w = c.cx * percent / scale_, h = c.cy * percent / scale_;
+    scale_ = percent;
+    native_->SetWindowRect({wr.left, wr.top, wr.left + w + ncx, wr.top + h + ncy});
+  } else {
+    scale_ = percent;
+  }
+  NeedUpdate();
+  Invalidate();
+}
+
+void PaintManager::Init(NativeWindow* native) { native_ = native; }
+
+bool PaintManager::AttachDialog(Control* root) {
+  if (!root) return false;
+  ReleaseRoot();
+  root_.reset(root);
+  root->SetManager(this, nullptr, true);
+  NeedUpdate();
+  return true;
+}
+
+void PaintManager::ReleaseRoot() {
+  if (!root_) return;
+  std::unique_ptr<Control> old = std::move(root_);
+  names_.clear();
+  old.reset();
+  focus_ = hot_ = capture_ = pushed_ = editorOwner_ = nullptr;
+  timers_.clear();
+}
+
+void PaintManager::OnControlAttached(Control* control) {
+  if (control->GetName().empty()) return;
+  names_.emplace(ToLower(control->GetName()), control);
+}
+
+void PaintManager::OnControlRenamed(Control* control, const std::wstring& oldName) {
+  if (!oldName.empty()) {
+    std::wstring key = ToLower(oldName);
+    auto it = names_.find(key);
+    if (it != names_.end() && it->second == control) {
+      names_.erase(it);
+      RebuildNameEntry(key);
+    }
+  }
+  OnControlAttached(control);
+}
+
+void PaintManager::RebuildNameEntry(const std::wstring& key) {
+  if (!root_) return;
+  root_->Visit([&](Control* c) {
+    if (c->GetManager() == this && !c->GetName().empty() && ToLower(c->GetName()) == key) {
+      names_.emplace(key, c);
+      return false;
+    }
+    return true;
+  });
+}
+
+Control* PaintManager::FindControl(std::wstring_view name) const {
+  auto it = names_.find(ToLower(name));
+  return it == names_.end() ? nullptr : it->second;
+}
+
+Control* PaintManager::FindSubControlByName(Control* parent, std::wstring_view name) const {
+  return parent ? parent->FindSubControl(name) : nullptr;
+}
+
+Control* PaintManager::FindControlAt(Point pt) const {
+  if (!root_) return nullptr;
+  return root_->FindControlAt(pt);
+}
+
+void PaintManager::ReapControl(Control* control) {
+  if (!control->GetName().empty() && root_) {
+    std::wstring key = ToLower(control->GetName());
+    auto it = names_.find(key);
+    if (it != names_.end() && it->second == control) {
+      names_.erase(it);
+      // Another control of the same name (still attached) takes the entry.
+      if (root_.get() != control) {
+        root_->Visit([&](Control* c) {
+          if (c != control && c->GetManager() == this && !c->GetName().empty() && ToLower(c->GetName()) == key) {
+            names_.emplace(key, c);
+            return false;
+          }
+          return true;
+        });
+      }
+    }
+  }
+  if (focus_ == control) focus_ = nullptr;
+  if (hot_ == control) hot_ = nullptr;
+  if (pushed_ == control) pushed_ = nullptr;
+  if (capture_ == control) {
+    capture_ = nullptr;
+    if (native_) native_->SetCapture(false);
+  }
+  if (editorOwner_ == control) {
+    editorOwner_ = nullptr;
+    if (native_) native_->HideEditor();
+  }
+  KillTimers(control);
+  // Queued notifications of a control that is gone lose their sender rather than point at freed memory.
+  for (auto& n : queue_) {
+    if (n.sender == control) n.sender = nullptr;
+  }
+}
+
+void PaintManager::SetFocus(Control* control) {
+  if (control == focus_) return;
+  if (control && (!control->IsFocusable() || !control->IsReachable())) return;
+  Control* old = focus_;
+  focus_ = control;
+  if (old) {
+    UiEvent e;
+    e.type = UiEvent::kKillFocus;
+    old->DoEvent(e);
+  }
+  if (focus_ && focus_ == control) {
+    UiEvent e;
+    e.type = UiEvent::kSetFocus;
+    control->DoEvent(e);
+  }
+}
+
+void PaintManager::SetCapture(Control* control) {
+  capture_ = control;
+  if (native_) native_->SetCapture(control != nullptr);
+}
+
+void PaintManager::AddNotifier(INotifyUI* listener) {
+  if (!listener) return;
+  if (std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end()) listeners_.push_back(listener);
+}
+
+void PaintManager::RemoveNotifier(INotifyUI* listener) {
+  listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), listener), listeners_.end());
+}
+
+std::uint64_t PaintManager::Now() const {
+  Backend* b = CurrentBackend();
+  return b ? b->TickMs() : 0;
+}
+
+void PaintManager::SendNotify(Control* sender, std::wstring_view type, std::uintptr_t wParam, std::intptr_t lParam,
+                              bool async) {
+  Notification n;
+  n.type = type;
+  n.sender = sender;
+  n.wParam = wParam;
+  n.lParam = lParam;
+  SendNotify(std::move(n), async);
+}
+
+void PaintManager::SendNotify(Notification msg, bool async) {
+  msg.ptMouse = mouse_;
+  msg.timestamp = Now();
+  if (async) {
+    queue_.push_back(std::move(msg));
+    ScheduleFlush();
+    return;
+  }
+  Deliver(msg);
+}
+
+void PaintManager::Deliver(Notification& msg) {
+  // A listener may add or remove listeners while it runs: work on a copy, skip the ones removed meanwhile.
+  std::vector<INotifyUI*> snapshot = listeners_;
+  std::weak_ptr<int> alive = alive_;
+  for (INotifyUI* l : snapshot) {
+    if (alive.expired()) return;  // a listener destroyed the window
+    if (std::find(listeners_.begin(), listeners_.end(), l) == listeners_.end()) continue;
+    l->Notify(msg);
+  }
+}
+
+void PaintManager::ScheduleFlush() {
+  if (flushScheduled_) return;
+  Backend* b = CurrentBackend();
+  if (!b) return;
+  flushScheduled_ = true;
+  Poster().Post([this] {
+    flushScheduled_ = false;
+    FlushQueuedNotifications();
+  });
+}
+
+void PaintManager::FlushQueuedNotifications() {
+  if (delivering_) return;
+  delivering_ = true;
+  std::weak_ptr<int> alive = alive_;
+  // Notifications queued while these are delivered join the end of the queue and go out in the same pass.
+  while (!queue_.empty()) {
+    Notification n = std::move(queue_.front());
+    queue_.pop_front();
+    Deliver(n);
+    if (alive.expired()) return;
+  }
+  delivering_ = false;
+}
+
+bool PaintManager::SetTimer(Control* control, std::uint32_t id, std::uint32_t ms) {
+  if (!control || !native_) return false;
+  for (auto& t : timers_) {
+    if (t.control == control && t.localId == id) {
+      native_->SetTimer(t.nativeId, ms);
+      return true;
+    }
+  }
+  Timer t{control, id, nextTimerId_++};
+  timers_.push_back(t);
+  native_->SetTimer(t.nativeId, ms);
+  return true;
+}
+
+bool PaintManager::KillTimer(Control* control, std::uint32_t id) {
+  for (auto it = timers_.begin(); it != timers_.end(); ++it) {
+    if (it->control == control && it->localId == id) {
+      if (native_) native_->KillTimer(it->nativeId);
+      timers_.erase(it);
+      return true;
+    }
+  }
+  return false;
+}
+
+void PaintManager::KillTimers(Control* control) {
+  for (auto it = timers_.begin(); it != timers_.end();) {
+    if (it->control == control) {
+      if (native_) native_->KillTimer(it->nativeId);
+      it = timers_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void PaintManager::OnTimer(std::uint32_t id) {
+  for (auto& t : timers_) {
+    if (t.nativeId == id) {
+      UiEvent e;
+      e.type = UiEvent::kTimer;
+      e.wParam = t.localId;
+      t.control->DoEvent(e);
+      return;
+    }
+  }
+}
+
+UiPoster PaintManager::Poster() const {
+  UiPoster p;
+  p.alive_ = alive_;
+  p.backend_ = CurrentBackend();
+  return p;
+}
+
+// ---- fonts
+
+void PaintManager::AddFont(int id, const FontSpec& font, bool shared) {
+  if (id < 0 || id > 1000) return;
+  if (shared) g_sharedFonts[id] = font;
+  else fonts_[id] = font;
+  Invalidate();
+}
+
+std::optional<FontSpec> PaintManager::GetFontInfo(int id) const {
+  if (auto it = fonts_.find(id); it != fonts_.end()) return it->second;
+  if (auto it = g_sharedFonts.find(id); it != g_sharedFonts.end()) return it->second;
+  return std::nullopt;
+}
+
+int PaintManager::GetCustomFontCount() const {
+  int n = fonts_.empty() ? 0 : fonts_.rbegin()->first + 1;
+  int s = g_sharedFonts.empty() ? 0 : g_sharedFonts.rbegin()->first + 1;
+  return std::max(n, s);
+}
+
+void PaintManager::SetDefaultFont(const FontSpec& font, bool shared) {
+  if (shared) g_sharedDefaultFont = font;
+  else defaultFont_ = font;
+  Invalidate();
+}
+
+FontSpec PaintManager::GetDefaultFontInfo() const {
+  if (defaultFont_) return *defaultFont_;
+  if (g_sharedDefaultFont) return *g_sharedDefaultFont;
+  return FontSpec{};
+}
+
+FontSpec PaintManager::ResolveFont(int id) const {
+  FontSpec f = GetFontInfo(id).value_or(GetDefaultFontInfo());
+  f.size = Scale(f.size);
+  return f;
+}
+
+void PaintManager::ClearSharedResources() {
+  g_sharedFonts.clear();
+  g_sharedDefaultFont.reset();
+  g_sharedDefaults.clear();
+  g_sharedStyles.clear();
+}
+
+void PaintManager::AddDefaultAttributeList(std::wstring_view className, std::wstring_view list, bool shared) {
+  (shared ? g_sharedDefaults : defaults_)[ToLower(className)] = std::wstring(list);
+}
+
+std::wstring PaintManager::GetDefaultAttributeList(std::wstring_view className) const {
+  std::wstring key = ToLower(className);
+  if (auto it = defaults_.find(key); it != defaults_.end()) return it->second;
+  if (auto it = g_sharedDefaults.find(key); it != g_sharedDefaults.end()) return it->second;
+  return {};
+}
+
+void PaintManager::AddStyle(std::wstring_view name, std::wstring_view value, bool shared) {
+  (shared ? g_sharedStyles : styles_)[ToLower(name)] = std::wstring(value);
+}
+
+std::wstring PaintManager::GetStyle(std::wstring_view name) const {
+  std::wstring key = ToLower(name);
+  if (auto it = styles_.find(key); it != styles_.end()) return it->second;
+  if (auto it = g_sharedStyles.find(key); it != g_sharedStyles.end()) return it->second;
+  return {};
+}
+
+// ---- layout and paint
+
+void PaintManager::NeedUpdate() {
+  needUpdate_ = true;
+  if (native_) native_->Invalidate({0, 0, client_.cx, client_.cy});
+}
+
+void PaintManager::Invalidate(const Rect& rc) {
+  if (native_ && !rc.Empty()) native_->Invalidate(rc);
+}
+
+void PaintManager::Invalidate() { Invalidate({0, 0, client_.cx, client_.cy}); }
+
+void PaintManager::LayoutIfNeeded() {
+  if (!root_ || !needUpdate_) return;
+  needUpdate_ = false;
+  Rect full{0, 0, client_.cx, client_.cy};
+  // SetPos only moves controls whose rectangle changed, so force a full pass.
+  root_->SetPos(full);
+  if (Container* c = root_->AsContainer()) {
+    c->Control::SetPos({0, 0, 0, 0});
+    c->SetPos(full);
+  }
+  firstLayoutDone_ = true;
+}
+
+void PaintManager::Paint(Canvas& canvas, const Rect& dirty) {
+  LayoutIfNeeded();
+  if (!root_ || !root_->IsVisible()) return;
+  canvas.PushClip(dirty);
+  root_->DoPaint(canvas, dirty);
+  canvas.PopClip();
+}
+
+void PaintManager::OnResize(Size client) {
+  client_ = client;
+  NeedUpdate();
+}
+
+void PaintManager::SetHotControl(Control* control, Point pt) {
+  if (control == hot_) return;
+  Control* old = hot_;
+  hot_ = control;
+  if (old) {
+    UiEvent e;
+    e.type = UiEvent::kMouseLeave;
+    e.pt = pt;
+    old->DoEvent(e);
+  }
+  if (hot_ && hot_ == control) {
+    UiEvent e;
+    e.type = UiEvent::kMouseEnter;
+    e.pt = pt;
+    control->DoEvent(e);
+    if (native_) {
+      native_->SetCursor(control->GetCursor());
+      if (!control->GetToolTip().empty())
+        native_->ShowTooltip(TextTable::Global().Translate(control->GetToolTip()), control->GetPos());
+      else native_->HideTooltip();
+    }
+  } else if (native_) {
+    native_->SetCursor(Cursor::kArrow);
+    native_->HideTooltip();
+  }
+}
+
+void PaintManager::OnMouse(const MouseInput& in) {
+  LayoutIfNeeded();
+  mouse_ = in.pt;
+  std::weak_ptr<int> alive = alive_;
+  if (in.action == MouseAction::kLeave) {
+    if (!capture_) SetHotControl(nullptr, in.pt);
+    return;
+  }
+  Control* target = capture_ ? capture_ : FindControlAt(in.pt);
+  // Disabled controls (or inside disabled parents) take no input.
+  if (target && !target->IsReachable() && target != capture_) target = nullptr;
+  if (in.action == MouseAction::kMove) {
+    if (!capture_) SetHotControl(target, in.pt);
+    if (target) {
+      UiEvent e;
+      e.type = UiEvent::kMouseMove;
+      e.pt = in.pt;
+      e.modifiers = in.modifiers;
+      target->DoEvent(e);
+    }
+    return;
+  }
+  if (!target) {
+    if (in.action == MouseAction::kDown && focus_) SetFocus(nullptr);
+    return;
+  }
+  UiEvent e;
+  e.pt = in.pt;
+  e.modifiers = in.modifiers;
+  switch (in.action) {
+    case MouseAction::kDown:
+      if (in.button == MouseButton::kRight) {
+        e.type = UiEvent::kRightButtonDown;
+      } else {
+        e.type = UiEvent::kButtonDown;
+        if (focus_ && focus_ != target) SetFocus(nullptr);
+        if (!alive.lock()) return;
+        pushed_ = target;
+      }
+      break;
+    case MouseAction::kUp:
+      e.type = in.button == MouseButton::kRight ? UiEvent::kRightButtonUp : UiEvent::kButtonUp;
+      if (in.button != MouseButton::kRight && pushed_ && !capture_) target = pushed_;
+      pushed_ = nullptr;
+      break;
+    case MouseAction::kDoubleClick:
+      e.type = UiEvent::kDoubleClick;
+      break;
+    case MouseAction::kWheel:
+      e.type = UiEvent::kWheel;
+      e.wheelDelta = in.wheelDelta;
+      break;
+    default:
+      return;
+  }
+  target->DoEvent(e);
+}
+
+void PaintManager::OnKey(const KeyInput& in) {
+  Control* target = focus_;
+  if (!target) return;
+  UiEvent e;
+  e.type = in.action == KeyAction::kDown ? UiEvent::kKeyDown : in.action == KeyAction::kUp ? UiEvent::kKeyUp : UiEvent::kChar;
+  e.wParam = in.key;
+  e.modifiers = in.modifiers;
+  target->DoEvent(e);
+}
+
+void PaintManager::OnFocus(bool gained) {
+  if (!gained) {
+    if (hot_) SetHotControl(nullptr, mouse_);
+  }
+}
+
+void PaintManager::OnCaptureLost() {
+  if (capture_) {
+    Control* c = capture_;
+    capture_ = nullptr;
+    UiEvent e;
+    e.type = UiEvent::kButtonUp;
+    e.pt = mouse_;
+    c->DoEvent(e);
+  }
+}
+
+HitArea PaintManager::HitTest(Point pt) const {
+  Size c = client_;
+  Rect sb{Scale(sizeBox_.left), Scale(sizeBox_.top), Scale(sizeBox_.right), Scale(sizeBox_.bottom)};
+  bool l = pt.x < sb.left, r = pt.x >= c.cx - sb.right, t = pt.y < sb.top, b = pt.y >= c.cy - sb.bottom;
+  if (t && l) return HitArea::kTopLeft;
+  if (t && r) return HitArea::kTopRight;
+  if (b && l) return HitArea::kBottomLeft;
+  if (b && r) return HitArea::kBottomRight;
+  if (l) return HitArea::kLeft;
+  if (r) return HitArea::kRight;
+  if (t) return HitArea::kTop;
+  if (b) return HitArea::kBottom;
+  // The caption band: a point there drags the window unless a control that takes input is under it.
+  Rect cap{Scale(caption_.left), Scale(caption_.top), c.cx - Scale(caption_.right),
+           caption_.bottom ? Scale(caption_.bottom) : 0};
+  if (cap.Contains(pt)) {
+    Control* hit = FindControlAt(pt);
+    bool interactive = hit && hit != root_.get() && (hit->IsFocusable() || hit->GetCursor() != Cursor::kArrow);
+    return interactive ? HitArea::kClient : HitArea::kCaption;
+  }
+  return HitArea::kClient;
+}
+
+void PaintManager::ShowEditor(Control* owner, const EditorRequest& request) {
+  editorOwner_ = owner;
+  if (native_) native_->ShowEditor(request);
+}
+
+void PaintManager::HideEditor(Control* owner) {
+  if (editorOwner_ != owner) return;
+  editorOwner_ = nullptr;
+  if (native_) native_->HideEditor();
+}
+
+void PaintManager::OnEditorTextChanged(const std::wstring& text) {
+  if (auto* e = dynamic_cast<Edit*>(editorOwner_)) e->OnEditorText(text);
+}
+
+void PaintManager::OnEditorClosed(const std::wstring& text, bool cancelled) {
+  if (auto* e = dynamic_cast<Edit*>(editorOwner_)) e->OnEditorClosed(text, cancelled);
+}
+
+}  // namespace kit
