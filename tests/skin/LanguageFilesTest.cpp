@@ -1,0 +1,214 @@
+// The language files of the skin: readable, consistent with each other and complete for the ids
+// the program looks up.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "SkinXml.h"
+
+namespace fs = std::filesystem;
+using namespace halvren::skin::test;
+
+namespace {
+
+// Ids that program code looks up by itself. A missing one shows as the bare id on screen.
+const std::vector<std::string> kProgramIds = {
+    "*088",                                            // main window title
+    "*015", "*016", "*017", "*195", "*196",            // macro action names
+    "*019", "*020", "*021", "*022", "*023", "*024", "*025",  // consumer codes: media
+    "*027", "*028", "*029",                            // consumer codes: applications
+    "*030", "*031", "*032", "*033", "*034", "*035", "*036",  // consumer codes: browser
+    "*054", "*055", "*056", "*078", "*079",            // mouse buttons
+    "*089", "*090", "*091", "*092", "*093", "*094", "*095", "*096", "*097", "*098", "*099",
+    "*100", "*101", "*102", "*103", "*104", "*105", "*106",  // recoil presets
+    "*115", "*116", "*119", "*120", "*121", "*122", "*123", "*124", "*125", "*126", "*127",
+    "*128", "*129", "*130", "*131",                    // button functions
+    "*042", "*043",                                    // macro record button
+    "*080", "*081", "*083", "*183",                    // messages
+    "*200",                                            // French language name
+    "*009", "*039", "9", "39",                         // key dialog label, both forms
+};
+
+const char* const kFrenchName = "Fran\xC3\xA7" "ais";
+
+fs::path LanguagesFolder() { return SourcePath("res/Skin/Languages"); }
+
+std::vector<fs::path> LanguageFiles() {
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(LanguagesFolder(), ec))
+        if (entry.path().extension() == ".xml") files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::map<std::string, std::string> Table(const LanguageFile& file) {
+    std::map<std::string, std::string> table;
+    for (const auto& e : file.entries) table.emplace(e.id, e.value);
+    return table;
+}
+
+LanguageFile Read(const std::string& name) { return ReadLanguageFile(LanguagesFolder() / name); }
+
+bool LooksLikeProgramId(const std::string& id) {
+    return id.size() == 4 && id[0] == '*' && std::all_of(id.begin() + 1, id.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
+TEST(SkinXmlReader, AcceptsWhatTheSkinWritesAndRefusesBrokenText) {
+    struct Case {
+        const char* what;
+        std::string text;
+        bool ok;
+    };
+    const std::string decl = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    const std::vector<Case> cases = {
+        {"plain file", decl + "<L><Text id=\"*001\" value=\"a\"/></L>", true},
+        {"comments and blanks", decl + "<!-- c -->\n<L>\n  <!-- x -->\n  <Text id='*1' value='b'></Text>\n</L>\n", true},
+        {"entities", decl + "<L><Text id=\"*1\" value=\"&amp;&lt;&gt;&quot;&apos;&#233;&#xE9;\"/></L>", true},
+        {"byte-order mark", "\xEF\xBB\xBF" + decl + "<L/>", true},
+        {"unclosed root", decl + "<L><Text id=\"*1\" value=\"a\"/>", false},
+        {"crossed tags", decl + "<L><A></L></A>", false},
+        {"unquoted value", decl + "<L><Text id=*1 value=\"a\"/></L>", false},
+        {"attribute twice", decl + "<L><Text id=\"*1\" id=\"*2\" value=\"a\"/></L>", false},
+        {"unknown entity", decl + "<L><Text id=\"*1\" value=\"&eacute;\"/></L>", false},
+        {"bare ampersand", decl + "<L><Text id=\"*1\" value=\"a & b\"/></L>", false},
+        {"'<' in a value", decl + "<L><Text id=\"*1\" value=\"a<b\"/></L>", false},
+        {"Latin-1 byte", decl + "<L><Text id=\"*1\" value=\"Fran\xE7" "ais\"/></L>", false},
+        {"cut UTF-8 sequence", decl + "<L><Text id=\"*1\" value=\"\xC3\"/></L>", false},
+        {"two roots", decl + "<L/><M/>", false},
+        {"no root", decl, false},
+        {"unterminated comment", decl + "<L><!-- x </L>", false},
+    };
+    for (const auto& c : cases) {
+        const XmlResult r = ParseXml(c.text);
+        EXPECT_EQ(r.document.has_value(), c.ok) << c.what << ": " << r.error;
+    }
+}
+
+TEST(SkinXmlReader, TakesOnlyTextChildrenWithIdAndValueLikeTheProgram) {
+    const LanguageFile f = ReadLanguageText(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<Language>\n"
+        "  <Text id=\"*001\" value=\"one &amp; two\"/>\n"
+        "  <TEXT ID=\"*002\" VALUE=\"upper case names\"/>\n"
+        "  <Text id=\"*003\"/>\n"
+        "  <Note id=\"*004\" value=\"other element\"/>\n"
+        "  <Group><Text id=\"*005\" value=\"not a child of the root\"/></Group>\n"
+        "</Language>\n");
+    ASSERT_TRUE(f.error.empty()) << f.error;
+    ASSERT_EQ(f.entries.size(), 2u);
+    EXPECT_EQ(f.entries[0].id, "*001");
+    EXPECT_EQ(f.entries[0].value, "one & two");
+    EXPECT_EQ(f.entries[1].id, "*002");
+}
+
+TEST(LanguageFiles, EnglishFrenchAndAThirdLanguageShip) {
+    const auto files = LanguageFiles();
+    std::set<std::string> names;
+    for (const auto& f : files) names.insert(f.filename().string());
+    EXPECT_TRUE(names.count("English.xml"));
+    EXPECT_TRUE(names.count("French.xml"));
+    EXPECT_GE(names.size(), 3u);
+}
+
+TEST(LanguageFiles, EachIsDeclaredUtf8XmlWithUniqueNonEmptyEntries) {
+    for (const auto& path : LanguageFiles()) {
+        SCOPED_TRACE(path.filename().string());
+        const LanguageFile file = ReadLanguageFile(path);
+        ASSERT_TRUE(file.error.empty()) << file.error;
+        ASSERT_FALSE(file.entries.empty());
+
+        // The declaration tells the Windows reader which encoding to expect.
+        std::string text;
+        {
+            std::ifstream in(path, std::ios::binary);
+            text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        const XmlResult parsed = ParseXml(text);
+        ASSERT_TRUE(parsed.document.has_value()) << parsed.error;
+        EXPECT_TRUE(parsed.document->hasDeclaration);
+        EXPECT_TRUE(EqualsNoCaseAscii(parsed.document->declaredEncoding, "UTF-8"))
+            << parsed.document->declaredEncoding;
+
+        std::set<std::string> seen;
+        for (const auto& e : file.entries) {
+            std::string lower = e.id;
+            std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+            EXPECT_TRUE(seen.insert(lower).second) << "duplicate id " << e.id;
+            EXPECT_FALSE(e.value.empty()) << e.id;
+            // A value that is itself an id or holds a placeholder would be looked up again.
+            EXPECT_FALSE(LooksLikeProgramId(e.value)) << e.id << " = " << e.value;
+            EXPECT_EQ(e.value.find("%{"), std::string::npos) << e.id;
+        }
+    }
+}
+
+TEST(LanguageFiles, EveryFileDefinesExactlyTheIdsOfEnglish) {
+    const LanguageFile english = Read("English.xml");
+    ASSERT_TRUE(english.error.empty()) << english.error;
+    const auto reference = Table(english);
+    for (const auto& path : LanguageFiles()) {
+        SCOPED_TRACE(path.filename().string());
+        const auto table = Table(ReadLanguageFile(path));
+        for (const auto& [id, text] : reference) EXPECT_TRUE(table.count(id)) << "missing " << id;
+        for (const auto& [id, text] : table) EXPECT_TRUE(reference.count(id)) << "not in English.xml: " << id;
+    }
+}
+
+TEST(LanguageFiles, EveryIdTheProgramLooksUpIsPresent) {
+    for (const auto& path : LanguageFiles()) {
+        SCOPED_TRACE(path.filename().string());
+        const auto table = Table(ReadLanguageFile(path));
+        for (const auto& id : kProgramIds) EXPECT_TRUE(table.count(id)) << "missing " << id;
+    }
+}
+
+TEST(LanguageFiles, IdsStayInTheirRanges) {
+    // Program texts *000-*299 (plus the placeholder ids), layout texts *500-*699.
+    const auto table = Table(Read("English.xml"));
+    ASSERT_FALSE(table.empty());
+    for (const auto& [id, text] : table) {
+        if (id == "9" || id == "39") continue;
+        ASSERT_TRUE(LooksLikeProgramId(id)) << id;
+        const int n = std::stoi(id.substr(1));
+        EXPECT_TRUE(n < 300 || (n >= 500 && n < 700)) << id;
+        if (n < 300) {
+            // Only ids the program knows belong to its range; layouts take theirs from *500 on.
+            const bool known = std::find(kProgramIds.begin(), kProgramIds.end(), id) != kProgramIds.end();
+            EXPECT_TRUE(known || id == "*026" || id == "*201" || id == "*202") << id;
+        }
+    }
+}
+
+TEST(LanguageFiles, LanguageNamesAndPlaceholdersAgree) {
+    const auto french = Table(Read("French.xml"));
+    // The list form of the language selector compares its plain item text with *200.
+    EXPECT_EQ(french.at("*200"), kFrenchName);
+    std::map<std::string, std::string> firstSeen;
+    for (const auto& path : LanguageFiles()) {
+        SCOPED_TRACE(path.filename().string());
+        const auto table = Table(ReadLanguageFile(path));
+        ASSERT_TRUE(table.count("*009") && table.count("9") && table.count("*039") && table.count("39"));
+        EXPECT_EQ(table.at("9"), table.at("*009"));
+        EXPECT_EQ(table.at("39"), table.at("*039"));
+        // Language names read the same whichever language is active.
+        for (const std::string id : {"*200", "*201", "*202"}) {
+            ASSERT_TRUE(table.count(id)) << id;
+            auto [it, inserted] = firstSeen.emplace(id, table.at(id));
+            if (!inserted) {
+                EXPECT_EQ(table.at(id), it->second) << id;
+            }
+        }
+    }
+}
