@@ -224,6 +224,17 @@ std::wstring AssignmentText(MouseFamily family, const ButtonAssignment& a,
                                      : FourByteText(family, a, context);
 }
 
+std::wstring AssignmentText(MouseFamily family, std::uint8_t type, std::uint8_t param1,
+                            std::uint8_t param2, std::uint8_t param3,
+                            const AssignmentTextContext& context) {
+    ButtonAssignment a;
+    a.type = type;
+    a.param1 = param1;
+    a.param2 = param2;
+    a.param3 = param3;
+    return AssignmentText(family, a, context);
+}
+
 int RecoilPresetTextNumber(MouseFamily family, std::uint8_t param1) {
     const FamilyRules& r = RulesOf(family);
     if (r.recoilExtraText != 0 && param1 == r.recoilExtraParam1) return r.recoilExtraText;

@@ -73,21 +73,30 @@ public:
     virtual std::optional<std::wstring> FindMacroName(std::uint16_t id) = 0;
 };
 
-// Source over a list of macro records that carry `macroId` (an integer, -1 when the macro is
-// not on the device) and `name` (a wide string); searched in list order. The list is held by
-// reference and must outlive the source.
+// Source over a list of macro records (or of pointers to them, e.g. unique_ptr) that carry
+// `macroId` (an integer, -1 when the macro is not on the device) and `name` (a wide string);
+// searched in list order. The list is held by reference and must outlive the source.
 template <class List>
 class MacroListNames final : public MacroNameSource {
 public:
     explicit MacroListNames(const List& list) : list_(list) {}
     std::optional<std::wstring> FindMacroName(std::uint16_t id) override {
-        for (const auto& m : list_)
-            if (static_cast<long long>(m.macroId) == static_cast<long long>(id))
-                return std::wstring(m.name);
+        for (const auto& element : list_) {
+            if constexpr (requires { element->macroId; }) {
+                if (element && Matches(*element, id)) return std::wstring(element->name);
+            } else {
+                if (Matches(element, id)) return std::wstring(element.name);
+            }
+        }
         return std::nullopt;
     }
 
 private:
+    template <class Record>
+    static bool Matches(const Record& m, std::uint16_t id) {
+        return static_cast<long long>(m.macroId) == static_cast<long long>(id);
+    }
+
     const List& list_;
 };
 
@@ -150,6 +159,11 @@ struct AssignmentTextContext {
 // The display text of an assignment in a family; empty for anything without a text.
 // Three-byte families read type, param1 and param2 only.
 std::wstring AssignmentText(MouseFamily family, const ButtonAssignment& a,
+                            const AssignmentTextContext& context);
+
+// The same with the stored bytes given one by one (three-byte families ignore param3).
+std::wstring AssignmentText(MouseFamily family, std::uint8_t type, std::uint8_t param1,
+                            std::uint8_t param2, std::uint8_t param3,
                             const AssignmentTextContext& context);
 
 // Language text number of a recoil-preset assignment's param1 (type 11, or type 12 in the

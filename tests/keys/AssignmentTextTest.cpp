@@ -4,6 +4,7 @@
 
 #include <array>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -207,6 +208,14 @@ TEST_F(AssignmentTextTest, MacroTextWithoutSourcesIsEmpty) {
     EXPECT_EQ(AssignmentText(kVelk, A(6, 0x13, 0, 50), bare), L"");
 }
 
+TEST_F(AssignmentTextTest, BytesOneByOneReadLikeTheRecord) {
+    AssignmentTextContext c{texts.lookup, &sink, &macroList, &cache};
+    EXPECT_EQ(AssignmentText(kQuill, 11, 0x8F, 1, 0x21, c), T(131));
+    EXPECT_EQ(model.recoilParam, 0x21);
+    EXPECT_EQ(AssignmentText(kVelk, 2, 8, 7, 5, c), L"Win+D+B");
+    EXPECT_EQ(AssignmentText(kBrisa, 2, 8, 7, 5, c), T(99));
+}
+
 // --- rapid fire --------------------------------------------------------------------------------
 
 TEST_F(AssignmentTextTest, RapidFireWritesTheMatchingSlotBack) {
@@ -345,6 +354,15 @@ TEST(MacroListNames, SearchesRecordsInListOrderByMacroId) {
     EXPECT_EQ(source.FindMacroName(0x0102), std::optional<std::wstring>(L"Alpha"));
     EXPECT_EQ(source.FindMacroName(0xFFFF), std::optional<std::wstring>(L"Gamma"));
     EXPECT_EQ(source.FindMacroName(0x0103), std::nullopt);
+
+    // Lists that own their records through pointers, with an empty entry among them.
+    std::vector<std::unique_ptr<Record>> owned;
+    owned.push_back(nullptr);
+    owned.push_back(std::make_unique<Record>(Record{L"Owned", 0x0300}));
+    owned.push_back(std::make_unique<Record>(Record{L"Owned twice", 0x0300}));
+    MacroListNames<std::vector<std::unique_ptr<Record>>> ownedSource(owned);
+    EXPECT_EQ(ownedSource.FindMacroName(0x0300), std::optional<std::wstring>(L"Owned"));
+    EXPECT_EQ(ownedSource.FindMacroName(0x0301), std::nullopt);
 }
 
 TEST(RecoilPresetTextNumber, SharedWithTheDialogs) {
