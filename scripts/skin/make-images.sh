@@ -344,7 +344,7 @@ for i in $(seq 0 11); do
   mouse_picture "$colour" "$tmp/led$i.miff" "$BG"
   frames+=("$tmp/led$i.miff")
 done
-"$IM" -delay 8 -loop 0 "${frames[@]}" -layers optimize "$out/mouse_led.gif"
+"$IM" -delay 8 -loop 0 "${frames[@]}" +repage "$out/mouse_led.gif"
 
 # ---- the keyboard, top view, 900 x 360, and its key caps ---------------------------------------
 keyboard_picture() {
