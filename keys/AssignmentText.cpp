@@ -264,4 +264,16 @@ ButtonAssignment RapidFireAssignment(std::uint32_t countIndex, std::uint32_t int
     return a;
 }
 
+std::optional<ButtonAssignment> RecoilAssignment(int preset, int recordCount, bool firstRecordOnly,
+                                                 bool keepLeft, std::uint8_t recoilParam) {
+    const RecoilRecordSpan span = RecoilRecordsOf(preset, recordCount);
+    if (span.count == 0) return std::nullopt;
+    ButtonAssignment a;
+    a.type = fn4::kRecoilPreset;
+    a.param1 = static_cast<std::uint8_t>(span.first | (keepLeft ? fn4::kRecoilKeepLeft : 0));
+    a.param2 = static_cast<std::uint8_t>(firstRecordOnly ? 1 : span.count);
+    a.param3 = recoilParam;
+    return a;
+}
+
 }  // namespace halvren::keys

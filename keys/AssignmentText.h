@@ -183,4 +183,11 @@ constexpr std::uint16_t MacroIdOf(const ButtonAssignment& a) {
 ButtonAssignment RapidFireAssignment(std::uint32_t countIndex, std::uint32_t interval,
                                      bool continuous);
 
+// A four-byte recoil-preset assignment for `preset` (0 to 6) on a device with `recordCount`
+// records (7 or 10): param1 = first record (+ 16 with keep-left), param2 = number of records
+// (1 when only the first record is in use), param3 = recoilParam. nullopt for an unknown
+// preset or record count.
+std::optional<ButtonAssignment> RecoilAssignment(int preset, int recordCount, bool firstRecordOnly,
+                                                 bool keepLeft, std::uint8_t recoilParam);
+
 }  // namespace halvren::keys

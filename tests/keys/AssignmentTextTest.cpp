@@ -272,6 +272,44 @@ TEST_F(AssignmentTextTest, RapidFireAssignmentRoundTripsThroughTheText) {
     }
 }
 
+TEST_F(AssignmentTextTest, RecoilAssignmentNamesFirstRecordAndCountAndShowsItsPreset) {
+    struct Case {
+        MouseFamily family;
+        int preset;
+        int records;
+        bool firstOnly;
+        bool keepLeft;
+        std::uint8_t param1;
+        std::uint8_t param2;
+        int text;
+    };
+    const Case cases[] = {
+        {kVelk, 0, 10, false, false, 0x00, 1, 100},
+        {kVelk, 0, 10, false, true, 0x10, 1, 100},
+        {kVelk, 5, 10, false, false, 0x05, 2, 105},
+        {kVelk, 5, 10, true, true, 0x15, 1, 105},
+        {kVelk, 6, 10, false, false, 0x07, 3, 106},
+        {kVelk, 6, 10, true, false, 0x07, 1, 106},
+        {kVelk, 6, 7, false, true, 0x16, 1, 106},
+        {kDorn, 6, 10, false, true, 0x17, 3, 106},
+        {kQuill, 6, 7, false, false, 0x06, 1, 106},
+        {kQuill, 3, 7, false, true, 0x13, 1, 103},
+    };
+    for (const auto& c : cases) {
+        const auto a = RecoilAssignment(c.preset, c.records, c.firstOnly, c.keepLeft, 0x5A);
+        ASSERT_TRUE(a.has_value()) << c.preset;
+        EXPECT_EQ(a->type, fn4::kRecoilPreset);
+        EXPECT_EQ(a->param1, c.param1) << c.preset << "/" << c.records;
+        EXPECT_EQ(a->param2, c.param2) << c.preset << "/" << c.records;
+        EXPECT_EQ(a->param3, 0x5A);
+        model.recoilParam = 0;
+        EXPECT_EQ(Text(c.family, *a), T(c.text)) << Describe(c.family, *a);
+        EXPECT_EQ(model.recoilParam, 0x5A);
+    }
+    EXPECT_FALSE(RecoilAssignment(7, 10, false, false, 0).has_value());
+    EXPECT_FALSE(RecoilAssignment(0, 9, false, false, 0).has_value());
+}
+
 // --- three-byte families -----------------------------------------------------------------------
 
 TEST_F(AssignmentTextTest, ThreeByteFamilies) {
