@@ -17,10 +17,9 @@ namespace {
 fs::path EnvPath(const char* name) {
 #ifdef _WIN32
     std::wstring wname(name, name + std::char_traits<char>::length(name));
-    const wchar_t* v = _wgetenv(wname.c_str());
-#else
-    const char* v = std::getenv(name);
+    if (const wchar_t* w = _wgetenv(wname.c_str()); w != nullptr && *w != 0) return fs::path(w);
 #endif
+    const char* v = std::getenv(name);
     if (v == nullptr || *v == 0) return {};
     return fs::path(v);
 }

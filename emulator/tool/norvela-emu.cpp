@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "emulator/core/Control.h"
 #include "emulator/core/DeviceMemory.h"
 #include "emulator/core/Factory.h"
 #include "emulator/core/StateFolder.h"
@@ -226,39 +227,22 @@ void ShowTarn(const Image& im) {
 }
 
 int Press(const DeviceFiles& files, const std::string& button) {
-    const Family f = files.family();
     if (button != "profile" && button != "dpi") return Usage();
-    if (button == "dpi" && f == Family::Tarn) return Fail("the keyboard has no DPI button");
-    if (!files.Plugged()) return Fail(std::string(Info(f).tag) + " is unplugged");
-    const Variant v = files.GetVariant();
-    DeviceLock lock(files);
-    if (!lock.held()) return Fail("the state folder is locked");
-    Image im = files.Load();
-    const bool usable = ImageUsable(f, im);
-    std::size_t profileAt = tarn::kProfile, stageAt = 0;
-    int profiles = 2;
-    if (Info(f).kind == Kind::VdqMouse) {
-        profileAt = vdq::kProfile;
-        profiles = ProfileCount(f, v);
-    } else if (Info(f).kind == Kind::BrisaMouse) {
-        profileAt = brisa::kKeyMode;
+    std::string error;
+    if (!PressButton(files, button == "dpi" ? Button::Dpi : Button::Profile, &error)) return Fail(error);
+    Image im;
+    {
+        DeviceLock lock(files);
+        im = files.Load();
     }
-    if (button == "profile") {
-        im[profileAt] = static_cast<std::uint8_t>((im[profileAt] + 1) % profiles);
-    } else if (Info(f).kind == Kind::VdqMouse) {
-        stageAt = vdq::kCpiGear;
-        const int count = std::max(1, static_cast<int>(im[vdq::kCpiCount]));
-        im[stageAt] = static_cast<std::uint8_t>(im[stageAt] % count + 1);
-    } else {
-        stageAt = brisa::kCpiCurrent;
-        const int count = std::max(1, static_cast<int>(im[brisa::kCpiCount]));
-        im[stageAt] = static_cast<std::uint8_t>((im[stageAt] + 1) % count);
-    }
-    if (usable) Seal(f, im);
-    if (!files.Store(im) || !files.AddPress()) return Fail("cannot write the state folder");
     int profile = 0, stage = 0;
-    ProfileAndStage(f, im, profile, stage);
-    std::printf("%s: profile %d, DPI stage %d\n", std::string(Info(f).tag).c_str(), profile + 1, stage);
+    ProfileAndStage(files.family(), im, profile, stage);
+    if (files.family() == Family::Tarn) {
+        std::printf("Tarn: profile %d\n", profile + 1);
+    } else {
+        std::printf("%s: profile %d, DPI stage %d\n", std::string(Info(files.family()).tag).c_str(), profile + 1,
+                    Info(files.family()).kind == Kind::BrisaMouse ? stage + 1 : stage);
+    }
     return 0;
 }
 
@@ -296,9 +280,7 @@ int main(int argc, char** argv) {
 
     if (cmd == "factory" && args[1] == "all" && args.size() == 2) {
         for (Family f : kFamilies) {
-            DeviceFiles files(dir, f);
-            DeviceLock lock(files);
-            if (!lock.held() || !files.Store(FactoryImage(f, 0))) return Fail("cannot write the state folder");
+            if (!ResetToFactory(DeviceFiles(dir, f))) return Fail("cannot write the state folder");
         }
         std::printf("every device is back to factory settings\n");
         return 0;
@@ -319,17 +301,12 @@ int main(int argc, char** argv) {
     }
     if (cmd == "press" && args.size() == 3) return Press(files, args[2]);
     if (cmd == "corrupt" && args.size() == 2) {
-        DeviceLock lock(files);
-        if (!lock.held()) return Fail("the state folder is locked");
-        Image im = files.Load();
-        Damage(*family, im);
-        if (!files.Store(im)) return Fail("cannot write the state folder");
+        if (!CorruptConfiguration(files)) return Fail("cannot write the state folder");
         std::printf("%s: configuration damaged\n", tag.c_str());
         return 0;
     }
     if (cmd == "factory" && args.size() == 2) {
-        DeviceLock lock(files);
-        if (!lock.held() || !files.Store(FactoryImage(*family, 0))) return Fail("cannot write the state folder");
+        if (!ResetToFactory(files)) return Fail("cannot write the state folder");
         std::printf("%s: factory settings\n", tag.c_str());
         return 0;
     }
