@@ -57,9 +57,9 @@ public:
     std::map<std::uint16_t, int> reads;
 };
 
-class AssignmentTextTest : public ::testing::Test {
+class KeysAssignmentTextTest : public ::testing::Test {
 protected:
-    AssignmentTextTest() {
+    KeysAssignmentTextTest() {
         texts.SelectEnglish();
         macroList.Add(0x0710, L"Listed under the Velk built-in id");
         macroList.Add(0x0131, L"Burst");
@@ -99,7 +99,7 @@ constexpr MouseFamily kQuill = MouseFamily::Quill;
 constexpr MouseFamily kBrisa = MouseFamily::Brisa;
 constexpr MouseFamily kDriver = MouseFamily::Brisa_Driver;
 
-TEST_F(AssignmentTextTest, FourByteFamilies) {
+TEST_F(KeysAssignmentTextTest, FourByteFamilies) {
     const TextCase cases[] = {
         // No function ignores its parameters.
         {kVelk, A(0), T(95)}, {kDorn, A(0, 5, 6, 7), T(95)},
@@ -143,7 +143,7 @@ TEST_F(AssignmentTextTest, FourByteFamilies) {
     for (const auto& c : cases) EXPECT_EQ(Text(c.family, c.a), c.text) << Describe(c.family, c.a);
 }
 
-TEST_F(AssignmentTextTest, RecoilPresetTextsDifferPerFamily) {
+TEST_F(KeysAssignmentTextTest, RecoilPresetTextsDifferPerFamily) {
     const TextCase cases[] = {
         {kVelk, A(11, 0, 1), T(100)},   {kVelk, A(11, 16, 1), T(100)}, {kDorn, A(11, 16), T(100)},
         {kQuill, A(11, 1), T(101)},     {kVelk, A(11, 17), T(101)},    {kVelk, A(11, 4), T(104)},
@@ -163,7 +163,7 @@ TEST_F(AssignmentTextTest, RecoilPresetTextsDifferPerFamily) {
     for (const auto& c : cases) EXPECT_EQ(Text(c.family, c.a), c.text) << Describe(c.family, c.a);
 }
 
-TEST_F(AssignmentTextTest, EveryRecoilTextShownSetsRecoilParamLastOneWins) {
+TEST_F(KeysAssignmentTextTest, EveryRecoilTextShownSetsRecoilParamLastOneWins) {
     const TextCase sequence[] = {
         {kVelk, A(11, 0, 1, 0x33), T(100)},
         {kVelk, A(11, 6, 1, 0x44), T(106)},
@@ -182,7 +182,7 @@ TEST_F(AssignmentTextTest, EveryRecoilTextShownSetsRecoilParamLastOneWins) {
     EXPECT_EQ(model.recoilParam, 0x66);
 }
 
-TEST_F(AssignmentTextTest, BuiltInLeftButtonMacroAndMacroNames) {
+TEST_F(KeysAssignmentTextTest, BuiltInLeftButtonMacroAndMacroNames) {
     const TextCase cases[] = {
         // Built-in left-button macro, whatever the list holds and whatever param3 is.
         {kVelk, A(16, 7, 0x10, 0), T(130)}, {kVelk, A(16, 7, 0x10, 0x99), T(130)},
@@ -200,7 +200,7 @@ TEST_F(AssignmentTextTest, BuiltInLeftButtonMacroAndMacroNames) {
     EXPECT_TRUE(device.reads.empty());
 }
 
-TEST_F(AssignmentTextTest, MacroTextWithoutSourcesIsEmpty) {
+TEST_F(KeysAssignmentTextTest, MacroTextWithoutSourcesIsEmpty) {
     AssignmentTextContext bare{texts.lookup};
     EXPECT_EQ(AssignmentText(kVelk, A(16, 1, 0x31), bare), L"");
     EXPECT_EQ(AssignmentText(kBrisa, A(6, 1, 0x21), bare), L"");
@@ -208,7 +208,7 @@ TEST_F(AssignmentTextTest, MacroTextWithoutSourcesIsEmpty) {
     EXPECT_EQ(AssignmentText(kVelk, A(6, 0x13, 0, 50), bare), L"");
 }
 
-TEST_F(AssignmentTextTest, BytesOneByOneReadLikeTheRecord) {
+TEST_F(KeysAssignmentTextTest, BytesOneByOneReadLikeTheRecord) {
     AssignmentTextContext c{texts.lookup, &sink, &macroList, &cache};
     EXPECT_EQ(AssignmentText(kQuill, 11, 0x8F, 1, 0x21, c), T(131));
     EXPECT_EQ(model.recoilParam, 0x21);
@@ -218,7 +218,7 @@ TEST_F(AssignmentTextTest, BytesOneByOneReadLikeTheRecord) {
 
 // --- rapid fire --------------------------------------------------------------------------------
 
-TEST_F(AssignmentTextTest, RapidFireWritesTheMatchingSlotBack) {
+TEST_F(KeysAssignmentTextTest, RapidFireWritesTheMatchingSlotBack) {
     struct Case {
         const char* what;
         std::array<std::uint32_t, 3> counts;
@@ -253,7 +253,7 @@ TEST_F(AssignmentTextTest, RapidFireWritesTheMatchingSlotBack) {
     }
 }
 
-TEST_F(AssignmentTextTest, RapidFireAssignmentRoundTripsThroughTheText) {
+TEST_F(KeysAssignmentTextTest, RapidFireAssignmentRoundTripsThroughTheText) {
     model.firePresets = {FirePreset{2, 0, 0}, FirePreset{9, 0, 0}, FirePreset{15, 0, 0}};
     struct Case {
         std::uint32_t count;
@@ -272,7 +272,7 @@ TEST_F(AssignmentTextTest, RapidFireAssignmentRoundTripsThroughTheText) {
     }
 }
 
-TEST_F(AssignmentTextTest, RecoilAssignmentNamesFirstRecordAndCountAndShowsItsPreset) {
+TEST_F(KeysAssignmentTextTest, RecoilAssignmentNamesFirstRecordAndCountAndShowsItsPreset) {
     struct Case {
         MouseFamily family;
         int preset;
@@ -312,7 +312,7 @@ TEST_F(AssignmentTextTest, RecoilAssignmentNamesFirstRecordAndCountAndShowsItsPr
 
 // --- three-byte families -----------------------------------------------------------------------
 
-TEST_F(AssignmentTextTest, ThreeByteFamilies) {
+TEST_F(KeysAssignmentTextTest, ThreeByteFamilies) {
     for (MouseFamily f : {kBrisa, kDriver}) {
         const TextCase cases[] = {
             {f, A(0, 1, 0), T(95)},
@@ -335,7 +335,7 @@ TEST_F(AssignmentTextTest, ThreeByteFamilies) {
     }
 }
 
-TEST_F(AssignmentTextTest, ThreeByteMacrosComeFromTheListThenTheDeviceCache) {
+TEST_F(KeysAssignmentTextTest, ThreeByteMacrosComeFromTheListThenTheDeviceCache) {
     EXPECT_EQ(Text(kBrisa, A(6, 0x01, 0x21)), L"Short");
     EXPECT_EQ(Text(kBrisa, A(6, 0x02, 0x00)), L"First of two");  // list before the device
     EXPECT_TRUE(device.reads.empty());
@@ -361,7 +361,7 @@ TEST_F(AssignmentTextTest, ThreeByteMacrosComeFromTheListThenTheDeviceCache) {
     EXPECT_EQ(device.reads[0x0500], 1);
 }
 
-TEST_F(AssignmentTextTest, ThreeByteTypesLeaveTheFireSlotsAlone) {
+TEST_F(KeysAssignmentTextTest, ThreeByteTypesLeaveTheFireSlotsAlone) {
     model.firePresets = {FirePreset{3, 11, 0}, FirePreset{4, 22, 0}, FirePreset{5, 33, 0}};
     Text(kBrisa, A(6, 0x13, 0x01));
     Text(kDriver, A(6, 0x93, 0x02));
@@ -369,7 +369,7 @@ TEST_F(AssignmentTextTest, ThreeByteTypesLeaveTheFireSlotsAlone) {
     EXPECT_EQ(model.firePresets[0].continuous, 0);
 }
 
-TEST_F(AssignmentTextTest, KeyNamesFollowTheFrenchRule) {
+TEST_F(KeysAssignmentTextTest, KeyNamesFollowTheFrenchRule) {
     texts.SelectFrench();
     EXPECT_EQ(Text(kVelk, A(2, 1, 0, 0x14)), L"Ctrl+A");
     EXPECT_EQ(Text(kVelk, A(2, 0, 0x04, 0x1A)), L"Q+Z");
@@ -381,7 +381,7 @@ TEST_F(AssignmentTextTest, KeyNamesFollowTheFrenchRule) {
 
 // --- adapters ----------------------------------------------------------------------------------
 
-TEST(MacroListNames, SearchesRecordsInListOrderByMacroId) {
+TEST(KeysMacroListNames, SearchesRecordsInListOrderByMacroId) {
     struct Record {
         std::wstring name;
         int macroId;
@@ -403,7 +403,7 @@ TEST(MacroListNames, SearchesRecordsInListOrderByMacroId) {
     EXPECT_EQ(ownedSource.FindMacroName(0x0301), std::nullopt);
 }
 
-TEST(RecoilPresetTextNumber, SharedWithTheDialogs) {
+TEST(KeysRecoilPresetTextNumber, SharedWithTheDialogs) {
     EXPECT_EQ(RecoilPresetTextNumber(MouseFamily::Velk, 0x17), 106);
     EXPECT_EQ(RecoilPresetTextNumber(MouseFamily::Dorn, 0x16), 0);
     EXPECT_EQ(RecoilPresetTextNumber(MouseFamily::Brisa, 9), 106);

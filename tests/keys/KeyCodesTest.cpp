@@ -28,7 +28,7 @@ struct NameCase {
     const wchar_t* name;
 };
 
-TEST(UsageName, NamesEdgesAndGapsOfEveryRange) {
+TEST(KeysUsageName, NamesEdgesAndGapsOfEveryRange) {
     const NameCase cases[] = {
         {0x00, L""}, {0x01, L""}, {0x03, L""},
         {0x04, L"A"}, {0x10, L"M"}, {0x1D, L"Z"}, {0x1E, L"1"}, {0x26, L"9"}, {0x27, L"0"},
@@ -65,7 +65,7 @@ TEST(UsageName, NamesEdgesAndGapsOfEveryRange) {
     }
 }
 
-TEST(UsageName, LettersAndDigitsRunInOrder) {
+TEST(KeysUsageName, LettersAndDigitsRunInOrder) {
     for (int i = 0; i < 26; ++i)
         EXPECT_EQ(UsageName(static_cast<KeyUsage>(0x04 + i), KeyLayout::Standard),
                   std::wstring(1, static_cast<wchar_t>(L'A' + i)));
@@ -83,7 +83,7 @@ TEST(UsageName, LettersAndDigitsRunInOrder) {
                   std::to_wstring(1 + i) + L" (numeric pad)");
 }
 
-TEST(UsageName, ExactlyTheListedCodesHaveNames) {
+TEST(KeysUsageName, ExactlyTheListedCodesHaveNames) {
     // 26 letters, 10 digits, 17 of 0x28..0x39, 24 function keys, 14 of 0x46..0x53, 16 of the
     // numeric pad, Applications, Help, Select, Clear, Fn, LED and eight modifier keys.
     int named = 0;
@@ -92,7 +92,7 @@ TEST(UsageName, ExactlyTheListedCodesHaveNames) {
     EXPECT_EQ(named, 26 + 10 + 17 + 24 + 14 + 16 + 4 + 2 + 8);
 }
 
-TEST(UsageName, FrenchLayoutRenamesTenCodes) {
+TEST(KeysUsageName, FrenchLayoutRenamesTenCodes) {
     struct Case {
         KeyUsage usage;
         const wchar_t* standard;
@@ -118,7 +118,7 @@ TEST(UsageName, FrenchLayoutRenamesTenCodes) {
 
 // --- French layout rule ------------------------------------------------------------------------
 
-TEST(FrenchLayoutRule, OnExactlyWhileSelectedNameEqualsText200) {
+TEST(KeysFrenchLayoutRule, OnExactlyWhileSelectedNameEqualsText200) {
     struct Case {
         const wchar_t* text200;  // nullptr: the table has no text 200
         const wchar_t* selected;
@@ -142,7 +142,7 @@ TEST(FrenchLayoutRule, OnExactlyWhileSelectedNameEqualsText200) {
     }
 }
 
-TEST(FrenchLayoutRule, FollowsTheSelectionAsItChanges) {
+TEST(KeysFrenchLayoutRule, FollowsTheSelectionAsItChanges) {
     TestTexts texts;
     texts.SelectFrench();
     EXPECT_EQ(UsageFromVirtualKey(0x41, texts.lookup), 0x14);
@@ -152,7 +152,7 @@ TEST(FrenchLayoutRule, FollowsTheSelectionAsItChanges) {
 
 // --- virtual keys ------------------------------------------------------------------------------
 
-TEST(UsageFromVirtualKey, MapsWithAndWithoutFrenchRule) {
+TEST(KeysUsageFromVirtualKey, MapsWithAndWithoutFrenchRule) {
     struct Case {
         unsigned vk;
         KeyUsage standard;
@@ -196,7 +196,7 @@ TEST(UsageFromVirtualKey, MapsWithAndWithoutFrenchRule) {
     }
 }
 
-TEST(UsageFromVirtualKey, LetterDigitFunctionAndPadRuns) {
+TEST(KeysUsageFromVirtualKey, LetterDigitFunctionAndPadRuns) {
     for (unsigned i = 0; i < 26; ++i)
         EXPECT_EQ(UsageFromVirtualKey(0x41 + i, KeyLayout::Standard), 0x04 + i) << Hex(0x41 + i);
     for (unsigned i = 0; i < 9; ++i) {
@@ -209,7 +209,7 @@ TEST(UsageFromVirtualKey, LetterDigitFunctionAndPadRuns) {
     }
 }
 
-TEST(UsageFromVirtualKey, EveryKeyUsageItGivesHasAName) {
+TEST(KeysUsageFromVirtualKey, EveryKeyUsageItGivesHasAName) {
     // Only the browser and media keys land on own codes without names (0xC0 .. 0xD1).
     for (KeyLayout layout : {KeyLayout::Standard, KeyLayout::French}) {
         for (unsigned vk = 0; vk < 256; ++vk) {
@@ -220,7 +220,7 @@ TEST(UsageFromVirtualKey, EveryKeyUsageItGivesHasAName) {
     }
 }
 
-TEST(UsageFromVirtualKey, KeyLabelledAIsShownAsAInBothLayouts) {
+TEST(KeysUsageFromVirtualKey, KeyLabelledAIsShownAsAInBothLayouts) {
     EXPECT_EQ(UsageName(UsageFromVirtualKey(0x41, KeyLayout::French), KeyLayout::French), L"A");
     EXPECT_EQ(UsageName(UsageFromVirtualKey(0x41, KeyLayout::Standard), KeyLayout::Standard), L"A");
     EXPECT_EQ(UsageName(UsageFromVirtualKey(0x4D, KeyLayout::French), KeyLayout::French), L"M");
@@ -228,7 +228,7 @@ TEST(UsageFromVirtualKey, KeyLabelledAIsShownAsAInBothLayouts) {
 
 // --- modifiers ---------------------------------------------------------------------------------
 
-TEST(ModifierPrefixes, ConcatenatesSetBitsInFixedOrder) {
+TEST(KeysModifierPrefixes, ConcatenatesSetBitsInFixedOrder) {
     struct Case {
         ModifierBits bits;
         const wchar_t* text;
@@ -242,7 +242,7 @@ TEST(ModifierPrefixes, ConcatenatesSetBitsInFixedOrder) {
     for (const auto& c : cases) EXPECT_EQ(ModifierPrefixes(c.bits), c.text) << Hex(c.bits);
 }
 
-TEST(ModifierKeys, CodesCarryTheirBitInTheLowNibble) {
+TEST(KeysModifierKeys, CodesCarryTheirBitInTheLowNibble) {
     struct Case {
         KeyUsage usage;
         ModifierBits bit;
@@ -261,7 +261,7 @@ TEST(ModifierKeys, CodesCarryTheirBitInTheLowNibble) {
 
 // --- mouse buttons and consumer codes ----------------------------------------------------------
 
-TEST(MouseButtonText, OneTextPerSingleBit) {
+TEST(KeysMouseButtonText, OneTextPerSingleBit) {
     TestTexts texts;
     struct Case {
         std::uint8_t bit;
@@ -275,7 +275,7 @@ TEST(MouseButtonText, OneTextPerSingleBit) {
     for (const auto& c : cases) EXPECT_EQ(MouseButtonText(c.bit, texts.lookup), c.text) << int(c.bit);
 }
 
-TEST(ConsumerText, ListedCodesOnly) {
+TEST(KeysConsumerText, ListedCodesOnly) {
     TestTexts texts;
     struct Case {
         ConsumerCode code;
@@ -303,7 +303,7 @@ ButtonAssignment A(std::uint8_t t, std::uint8_t p1, std::uint8_t p2, std::uint8_
     return a;
 }
 
-TEST(PackedAssignment, BigEndianByFamilyWidth) {
+TEST(KeysPackedAssignment, BigEndianByFamilyWidth) {
     struct Case {
         MouseFamily family;
         ButtonAssignment a;
@@ -329,13 +329,13 @@ TEST(PackedAssignment, BigEndianByFamilyWidth) {
     }
 }
 
-TEST(PackedAssignment, ThreeByteFormIgnoresParam3) {
+TEST(KeysPackedAssignment, ThreeByteFormIgnoresParam3) {
     EXPECT_EQ(PackAssignment(MouseFamily::Brisa, A(2, 1, 4, 0x55)), 0x020104u);
     EXPECT_EQ(UnpackAssignment(MouseFamily::Brisa, 0xAB020104u).param3, 0);
     EXPECT_EQ(UnpackAssignment(MouseFamily::Brisa, 0xAB020104u).type, 2);
 }
 
-TEST(PackedAssignment, ParseRefusesWhatIsNotAFittingDecimal) {
+TEST(KeysPackedAssignment, ParseRefusesWhatIsNotAFittingDecimal) {
     struct Case {
         MouseFamily family;
         const wchar_t* text;
@@ -365,7 +365,7 @@ TEST(PackedAssignment, ParseRefusesWhatIsNotAFittingDecimal) {
 
 // --- recoil presets ----------------------------------------------------------------------------
 
-TEST(RecoilRecords, PresetsToRecordsAndBack) {
+TEST(KeysRecoilRecords, PresetsToRecordsAndBack) {
     struct Case {
         int preset;
         int recordCount;

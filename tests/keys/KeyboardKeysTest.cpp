@@ -30,9 +30,9 @@ public:
     std::vector<int> asked;
 };
 
-class KeyboardKeyTextTest : public ::testing::Test {
+class KeysKeyboardKeyTextTest : public ::testing::Test {
 protected:
-    KeyboardKeyTextTest() {
+    KeysKeyboardKeyTextTest() {
         texts.SelectEnglish();
         // Every byte outside the combination slots is set, so a wrong offset shows.
         block.fill(0x27);
@@ -62,7 +62,7 @@ protected:
     SlotNames slotNames;
 };
 
-TEST_F(KeyboardKeyTextTest, CodeSpace) {
+TEST_F(KeysKeyboardKeyTextTest, CodeSpace) {
     using K = KeyboardKeyKind;
     struct Case {
         KeyboardKeyCode code;
@@ -100,7 +100,7 @@ TEST_F(KeyboardKeyTextTest, CodeSpace) {
     }
 }
 
-TEST_F(KeyboardKeyTextTest, EachCombinationCodeReadsItsOwnSlot) {
+TEST_F(KeysKeyboardKeyTextTest, EachCombinationCodeReadsItsOwnSlot) {
     // Slot i holds the i-th letter and the (15 - i)-th letter: A+P, B+O, ..., P+A.
     auto letter = [](int i) { return std::wstring(1, static_cast<wchar_t>(L'A' + i)); };
     for (int slot = 0; slot < kCombinationSlotCount; ++slot)
@@ -109,7 +109,7 @@ TEST_F(KeyboardKeyTextTest, EachCombinationCodeReadsItsOwnSlot) {
         EXPECT_EQ(Label(CombinationCode(slot)).text, letter(slot) + L"+" + letter(15 - slot)) << slot;
 }
 
-TEST_F(KeyboardKeyTextTest, MacroSlotsAskOnlyForMacroCodes) {
+TEST_F(KeysKeyboardKeyTextTest, MacroSlotsAskOnlyForMacroCodes) {
     Label(0xC3);
     Label(0x04);
     Label(0xE0);
@@ -119,7 +119,7 @@ TEST_F(KeyboardKeyTextTest, MacroSlotsAskOnlyForMacroCodes) {
     EXPECT_EQ(KeyboardKeyText(0xC0, block, texts.lookup, nullptr).text, L"");
 }
 
-TEST_F(KeyboardKeyTextTest, ShortProfileBlockReadsAsNoCombination) {
+TEST_F(KeysKeyboardKeyTextTest, ShortProfileBlockReadsAsNoCombination) {
     std::vector<std::uint8_t> shortBlock(block.begin(), block.begin() + 153);
     EXPECT_EQ(KeyboardKeyText(0xE0, shortBlock, texts.lookup, nullptr).text, L"");
     shortBlock.push_back(block[153]);
@@ -128,7 +128,7 @@ TEST_F(KeyboardKeyTextTest, ShortProfileBlockReadsAsNoCombination) {
     EXPECT_EQ(KeyboardKeyText(0x05, {}, texts.lookup, nullptr).text, L"B");
 }
 
-TEST_F(KeyboardKeyTextTest, FrenchRuleAppliesToKeysAndCombinations) {
+TEST_F(KeysKeyboardKeyTextTest, FrenchRuleAppliesToKeysAndCombinations) {
     texts.SelectFrench();
     EXPECT_EQ(Label(0x04).text, L"Q");
     EXPECT_EQ(Label(0x14).text, L"A");
@@ -136,7 +136,7 @@ TEST_F(KeyboardKeyTextTest, FrenchRuleAppliesToKeysAndCombinations) {
     EXPECT_EQ(Label(0xE8).text, L"A+Z");
 }
 
-TEST(KeyboardKeyCodes, SlotHelpers) {
+TEST(KeysKeyboardKeyCodes, SlotHelpers) {
     EXPECT_EQ(CombinationSlotOffset(0xE0), 152u);
     EXPECT_EQ(CombinationSlotOffset(0xEF), 182u);
     EXPECT_EQ(MacroSlotCode(5), 0xC5);
