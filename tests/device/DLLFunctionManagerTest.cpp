@@ -103,6 +103,20 @@ TEST(DLLFunctionManager, AFolderThatDoesNotExistLoadsNothing) {
   for (Family family : kAllFamilies) EXPECT_FALSE(manager.IsLoaded(family));
 }
 
+TEST(DLLFunctionManager, TheProcessManagerIsOneAndLoadsFromTheProgramsFolder) {
+  DLLFunctionManager& first = DLLFunctionManager::GetInstance();
+  EXPECT_EQ(&first, &DLLFunctionManager::GetInstance());
+  // Whatever device libraries lie beside this program are the ones loaded, and only those.
+  const std::filesystem::path folder = platform::ExecutableDirectory();
+  ASSERT_FALSE(folder.empty());
+  for (Family family : kAllFamilies) {
+    const std::string name = std::string(Info(family).libraryName);
+    const bool present = std::filesystem::exists(folder / (name + ".dll")) ||
+                         std::filesystem::exists(folder / (name + ".so"));
+    EXPECT_EQ(first.IsLoaded(family), present) << name;
+  }
+}
+
 class OnlyVelkLibrary : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {

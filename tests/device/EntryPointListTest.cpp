@@ -94,10 +94,12 @@ TEST(FamilyTable, RowsAreInFamilyOrderAndFollowTheNamingOfTheirTag) {
     SCOPED_TRACE(std::string(info.tag));
     EXPECT_EQ(FamilyIndex(info.family), i);
     EXPECT_EQ(kAllFamilies[i], info.family);
-    EXPECT_EQ(info.libraryName, "Norvela_" + std::string(info.tag));
+    EXPECT_EQ(info.libraryName, std::string("Norvela_").append(info.tag));
     const bool keyboard = info.family == Family::Tarn;
     EXPECT_EQ(info.kind, keyboard ? FamilyKind::Keyboard : FamilyKind::Mouse);
-    EXPECT_EQ(info.suffix, keyboard ? std::string() : "_" + std::string(info.tag));
+    std::string expectedSuffix;
+    if (!keyboard) expectedSuffix.append("_").append(info.tag);
+    EXPECT_EQ(info.suffix, expectedSuffix);
     EXPECT_EQ(info.controlSuffix, std::wstring(info.suffix.begin(), info.suffix.end()));
     if (!keyboard) {
       EXPECT_EQ(info.layoutFile, L"XML\\MousePage" + std::wstring(info.controlSuffix) + L".xml");
