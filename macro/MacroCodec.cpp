@@ -38,9 +38,19 @@ std::wstring ModifierName(int bits) {
     }
 }
 
-std::wstring KeyName(int usage, const keys::TextLookup& texts) {
-    return keys::UsageName(static_cast<keys::KeyUsage>(usage & 0xFF), texts);
+// What rows need besides type and value: the language, and the key layout it selects (looked up
+// once per macro rather than once per row).
+struct RowContext {
+    const keys::TextLookup& texts;
+    keys::KeyLayout layout;
+    explicit RowContext(const keys::TextLookup& t) : texts(t), layout(keys::CurrentKeyLayout(t)) {}
+};
+
+std::wstring KeyName(int usage, const RowContext& context) {
+    return keys::UsageName(static_cast<keys::KeyUsage>(usage & 0xFF), context.layout);
 }
+
+MacroRow MakeRowIn(MacroFamily family, int type, int value, const RowContext& context);
 
 int PressOrReleaseIcon(int type) { return (type & 0x80) ? kIconPress : kIconRelease; }
 
@@ -77,7 +87,7 @@ int VelkLoopByte(MacroFamily family, const MacroLoop& loop) {
     return loop.mode == kLoopAll ? 0x00 : -1;
 }
 
-DecodedMacro DecodeVelk(MacroFamily family, std::span<const std::uint8_t> d, const keys::TextLookup& texts) {
+DecodedMacro DecodeVelk(MacroFamily family, std::span<const std::uint8_t> d, const RowContext& context) {
     DecodedMacro out;
     if (d.size() < 2 || d[0] == 0) return out;
     std::size_t pos = 0;
@@ -91,14 +101,14 @@ DecodedMacro DecodeVelk(MacroFamily family, std::span<const std::uint8_t> d, con
         }
         if (pos + len > d.size()) break;  // event cut off by the end of the data
         if (IsKeyOrModifierType(type)) {
-            out.rows.push_back(MakeRow(family, type, d[pos + 1], texts));
+            out.rows.push_back(MakeRowIn(family, type, d[pos + 1], context));
         } else if (type == 0x04 || type == 0xFE) {
-            out.rows.push_back(MakeRow(family, type, (d[pos + 1] << 8) | d[pos + 2], texts));
+            out.rows.push_back(MakeRowIn(family, type, (d[pos + 1] << 8) | d[pos + 2], context));
         } else if (type == 0xFD) {
             out.loopSet = true;
             out.loop = VelkLoopFromByte(family, d[pos + 1]);
         } else if (IsButtonCode(type)) {
-            out.rows.push_back(MakeRow(family, type, type, texts));
+            out.rows.push_back(MakeRowIn(family, type, type, context));
         }
         pos += len;
     }
@@ -133,7 +143,7 @@ std::vector<std::uint8_t> EncodeVelk(MacroFamily family, std::span<const MacroRo
 
 // ---- Brisa, Brisa_Driver ----
 
-DecodedMacro DecodeBrisa(MacroFamily family, std::span<const std::uint8_t> d, const keys::TextLookup& texts) {
+DecodedMacro DecodeBrisa(MacroFamily family, std::span<const std::uint8_t> d, const RowContext& context) {
     DecodedMacro out;
     const std::size_t lengthBytes = BrisaLengthBytes(family);
     if (d.empty()) return out;
@@ -152,13 +162,13 @@ DecodedMacro DecodeBrisa(MacroFamily family, std::span<const std::uint8_t> d, co
             out.loopSet = true;
             out.loop = d[pos + 1] == 0xFF ? MacroLoop{kLoopAll, 1} : MacroLoop{kLoopCount, d[pos + 1] + 1};
         } else if (type == 0xFE) {
-            out.rows.push_back(MakeRow(family, type, d[pos + 1] * 8, texts));
+            out.rows.push_back(MakeRowIn(family, type, d[pos + 1] * 8, context));
         } else if (type == 0xFA || type == 0xFB) {
-            out.rows.push_back(MakeRow(family, type, Signed8(d[pos + 1]), texts));
+            out.rows.push_back(MakeRowIn(family, type, Signed8(d[pos + 1]), context));
         } else if (twoBytes) {
-            out.rows.push_back(MakeRow(family, type, d[pos + 1], texts));
+            out.rows.push_back(MakeRowIn(family, type, d[pos + 1], context));
         } else if (IsButtonCode(type)) {
-            out.rows.push_back(MakeRow(family, type, type, texts));
+            out.rows.push_back(MakeRowIn(family, type, type, context));
         }
         pos += len;
     }
@@ -205,7 +215,7 @@ std::vector<std::uint8_t> EncodeBrisa(MacroFamily family, std::span<const MacroR
 
 // ---- Tarn ----
 
-DecodedMacro DecodeTarn(std::span<const std::uint8_t> d, const keys::TextLookup& texts) {
+DecodedMacro DecodeTarn(std::span<const std::uint8_t> d, const RowContext& context) {
     DecodedMacro out;
     std::size_t pos = 0;
     while (pos < d.size()) {
@@ -224,10 +234,10 @@ DecodedMacro DecodeTarn(std::span<const std::uint8_t> d, const keys::TextLookup&
                 out.rows.push_back(std::move(row));
             pos += 3;
         } else if (type == 0x04 && left >= 3) {
-            out.rows.push_back(MakeRow(MacroFamily::Tarn, type, (d[pos + 1] << 8) | d[pos + 2], texts));
+            out.rows.push_back(MakeRowIn(MacroFamily::Tarn, type, (d[pos + 1] << 8) | d[pos + 2], context));
             pos += 3;
         } else if (IsKeyOrModifierType(type) && left >= 2) {
-            out.rows.push_back(MakeRow(MacroFamily::Tarn, type, d[pos + 1], texts));
+            out.rows.push_back(MakeRowIn(MacroFamily::Tarn, type, d[pos + 1], context));
             pos += 2;
         } else {
             pos += 1;
@@ -298,7 +308,9 @@ std::wstring ButtonTextIdOfCode(int code) {
 }
 
 std::wstring RowMarkup(MacroFamily family, int icon, std::wstring_view body) {
-    std::wstring text = family == MacroFamily::Tarn ? L"{x 4}{i macroicons.png 18 " : L"{x 4}{i Image\\macroicons.png 18 ";
+    std::wstring text;
+    text.reserve(48 + body.size());
+    text += family == MacroFamily::Tarn ? L"{x 4}{i macroicons.png 18 " : L"{x 4}{i Image\\macroicons.png 18 ";
     text += std::to_wstring(icon);
     text += L"}{x 4}";
     text += body;
@@ -306,13 +318,20 @@ std::wstring RowMarkup(MacroFamily family, int icon, std::wstring_view body) {
 }
 
 MacroRow MakeRow(MacroFamily family, int type, int value, const keys::TextLookup& texts) {
+    return MakeRowIn(family, type, value, RowContext(texts));
+}
+
+namespace {
+
+MacroRow MakeRowIn(MacroFamily family, int type, int value, const RowContext& context) {
+    const keys::TextLookup& texts = context.texts;
     MacroRow row;
     row.type = type;
     row.value = value;
     const Scheme scheme = SchemeOf(family);
     if (scheme == Scheme::Tarn) {
         if (type == 0x81 || type == 0x01) {
-            row.text = RowMarkup(family, PressOrReleaseIcon(type), KeyName(value, texts));
+            row.text = RowMarkup(family, PressOrReleaseIcon(type), KeyName(value, context));
         } else if (type == 0x82 || type == 0x02) {
             row.text = RowMarkup(family, PressOrReleaseIcon(type),
                                  keys::MouseButtonText(static_cast<std::uint8_t>(value & 0xFF), texts));
@@ -326,7 +345,7 @@ MacroRow MakeRow(MacroFamily family, int type, int value, const keys::TextLookup
     if (type == 0x81 || type == 0x01) {
         row.text = RowMarkup(family, PressOrReleaseIcon(type), ModifierName(value & 0xFF));
     } else if (type == 0x82 || type == 0x02) {
-        row.text = RowMarkup(family, PressOrReleaseIcon(type), KeyName(value, texts));
+        row.text = RowMarkup(family, PressOrReleaseIcon(type), KeyName(value, context));
     } else if (IsButtonCode(type)) {
         row.text = RowMarkup(family, PressOrReleaseIcon(type), texts.Text(ButtonTextIdOfCode(type)));
     } else if (type == 0xFE) {
@@ -339,6 +358,8 @@ MacroRow MakeRow(MacroFamily family, int type, int value, const keys::TextLookup
     }
     return row;
 }
+
+}  // namespace
 
 std::vector<MacroRow> MakeMoveRows(MacroFamily family, int x, int y) {
     const int sx = Signed8(x);
@@ -361,9 +382,9 @@ std::vector<MacroRow> MakeMoveRows(MacroFamily family, int x, int y) {
 
 DecodedMacro DecodeMacro(MacroFamily family, std::span<const std::uint8_t> data, const keys::TextLookup& texts) {
     switch (SchemeOf(family)) {
-        case Scheme::Velk: return DecodeVelk(family, data, texts);
-        case Scheme::Brisa: return DecodeBrisa(family, data, texts);
-        case Scheme::Tarn: return DecodeTarn(data, texts);
+        case Scheme::Velk: return DecodeVelk(family, data, RowContext(texts));
+        case Scheme::Brisa: return DecodeBrisa(family, data, RowContext(texts));
+        case Scheme::Tarn: return DecodeTarn(data, RowContext(texts));
     }
     return {};
 }
