@@ -119,6 +119,10 @@ int Convert(const std::vector<std::wstring>& args, std::ostream& out, std::ostre
         converted.push_back(std::make_unique<MacroRecord>(MacroRecord{c.name, c.data, -1}));
     }
     const MacroFormat& target = FormatOf(*to);
+    if (converted.empty() && !records->empty()) {
+        err << "nothing converted; " << U8(args[4]) << " left as it was\n";
+        return kToolSomeRefused;
+    }
     if (!SaveLibraryFile(converted, PathFromWide(args[4]), target.dataBytes, target.nameBytes)) {
         err << "cannot write " << U8(args[4]) << "\n";
         return kToolFailed;

@@ -170,6 +170,16 @@ TEST_F(MacroToolTest, ConvertsWhatCanBeExpressedAndNamesTheRest) {
                                        {MacroEventKind::KeyUp, 4, 0}}));
 }
 
+TEST_F(MacroToolTest, NothingConvertibleLeavesTheTargetFileAlone) {
+    MacroList lib;
+    lib.push_back(std::make_unique<MacroRecord>(MacroRecord{L"Forever", test::Bytes({0xFD, 0x00, 0xFC, 0x00}), -1}));
+    ASSERT_TRUE(SaveLibraryFile(lib, scratch_.path() / "velk.hex", 224, 16));
+    test::WriteAll(scratch_.path() / "quill.hex", test::Bytes({1, 2, 3}));
+    EXPECT_EQ(Run({L"convert", L"Velk", Path("velk.hex"), L"Quill", Path("quill.hex")}), kToolSomeRefused);
+    EXPECT_NE(err_.str().find("circle_all"), std::string::npos) << err_.str();
+    EXPECT_EQ(test::ReadAll(scratch_.path() / "quill.hex"), test::Bytes({1, 2, 3}));
+}
+
 TEST_F(MacroToolTest, BadCommandLinesAndUnreadableFilesFail) {
     EXPECT_EQ(Run({}), kToolFailed);
     EXPECT_EQ(Run({L"show", L"Nope", Path("x.hex")}), kToolFailed);
