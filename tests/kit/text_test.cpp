@@ -1,0 +1,143 @@
+// The text table and language files: lookup at draw time, language switches, faulty files.
+#include <gtest/gtest.h>
+
+#include "KitTestSupport.h"
+
+namespace {
+
+using kittest::KitTest;
+namespace hl = kit::headless;
+
+std::vector<std::wstring> TextsDrawn(hl::HeadlessWindow* w) {
+  std::vector<std::wstring> out;
+  for (const auto& op : w->Paint().ops) {
+    if (op.kind == hl::DrawOp::kText) out.push_back(op.text);
+  }
+  return out;
+}
+
+bool Drew(hl::HeadlessWindow* w, const std::wstring& text) {
+  auto t = TextsDrawn(w);
+  return std::find(t.begin(), t.end(), text) != t.end();
+}
+
+TEST_F(KitTest, IdsAreLookedUpEachTimeTheyAreDrawn) {
+  auto w = Open(L"XML\\controls.xml");
+  ASSERT_TRUE(w);
+  kit::Control* title = w->FindControl(L"title_label");
+  hl::HeadlessWindow* native = hl::WindowOf(title);
+  // No language yet: the id shows as itself.
+  EXPECT_EQ(title->GetDisplayText(), L"*088");
+  EXPECT_TRUE(Drew(native, L"*088"));
+
+  kit::LanguageManager english(L"English.xml");
+  ASSERT_TRUE(english.Load());
+  EXPECT_EQ(title->GetText(), L"*088");  // the control keeps the id
+  EXPECT_TRUE(Drew(native, L"Halvren"));
+  // A combo item with an id shows its text once selected.
+  auto* combo = Find<kit::Combo>(*w, L"combo");
+  combo->SelectItem(1, false);
+  EXPECT_EQ(combo->GetShownText(), L"Apply");
+
+  ASSERT_TRUE(english.Load(L"Deutsch.xml"));
+  EXPECT_TRUE(Drew(native, L"Halvren DE"));
+  EXPECT_FALSE(Drew(native, L"Halvren"));
+  // "*100" is not in the second language: the first language's text stays.
+  EXPECT_EQ(combo->GetShownText(), L"Apply");
+  EXPECT_EQ(kit::TextTable::Global().Get(L"*015"), L"Dr\u00FCcken");
+}
+
+TEST_F(KitTest, LanguageEntriesFollowTheFileRules) {
+  kit::TextTable& t = kit::TextTable::Global();
+  ASSERT_TRUE(t.LoadFile(kittest::SkinDir() + L"Languages\\English.xml"));
+  EXPECT_EQ(t.Get(L"*101"), L"Case free");   // element and attribute names without case
+  EXPECT_EQ(t.Find(L"*102"), nullptr);        // no value: not an entry
+  EXPECT_EQ(t.Find(L"*103"), nullptr);        // not a Text element
+  EXPECT_EQ(t.Size(), 4u);
+}
+
+struct TranslateCase {
+  const wchar_t* in;
+  const wchar_t* out;
+};
+
+class KitTranslate : public KitTest, public ::testing::WithParamInterface<TranslateCase> {};
+
+TEST_P(KitTranslate, Text) {
+  kit::TextTable& t = kit::TextTable::Global();
+  t.Set(L"*088", L"Halvren");
+  t.Set(L"name", L"Velk");
+  EXPECT_EQ(t.Translate(GetParam().in), GetParam().out);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, KitTranslate,
+                         ::testing::Values(TranslateCase{L"*088", L"Halvren"}, TranslateCase{L"*089", L"*089"},
+                                           TranslateCase{L"plain", L"plain"}, TranslateCase{L"", L""},
+                                           TranslateCase{L"%{*088} - %{name}", L"Halvren - Velk"},
+                                           TranslateCase{L"%{missing}!", L"%{missing}!"},
+                                           TranslateCase{L"50%{", L"50%{"},
+                                           TranslateCase{L"*088 ", L"*088 "}));
+
+struct BadLanguage {
+  const wchar_t* file;
+  const wchar_t* mention;
+};
+
+class KitBadLanguage : public KitTest, public ::testing::WithParamInterface<BadLanguage> {};
+
+TEST_P(KitBadLanguage, LeavesTheTableAsItWasAndSaysWhy) {
+  kit::LanguageManager& manager = kit::LanguageManager::Obtain(L"English.xml");
+  ASSERT_TRUE(manager.Load(L"English.xml"));
+  EXPECT_FALSE(manager.Load(GetParam().file));
+  EXPECT_EQ(kit::TextTable::Global().Get(L"*088"), L"Halvren");
+  EXPECT_EQ(kit::TextTable::Global().Get(L"*100"), L"Apply");
+  ASSERT_FALSE(errors.empty());
+  EXPECT_NE(errors.back().find(GetParam().mention), std::wstring::npos) << kit::ToUtf8(errors.back());
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, KitBadLanguage,
+                         ::testing::Values(BadLanguage{L"Missing.xml", L"Missing.xml"},
+                                           BadLanguage{L"Broken.xml", L"Broken.xml(5"}));
+
+TEST_F(KitTest, LanguageManagerIsMadeOnceWithTheFirstFile) {
+  kit::LanguageManager& first = kit::LanguageManager::Obtain(L"English.xml");
+  kit::LanguageManager& again = kit::LanguageManager::Obtain(L"Deutsch.xml");
+  EXPECT_EQ(&first, &again);
+  EXPECT_EQ(kit::LanguageManager::Existing(), &first);
+  EXPECT_EQ(first.GetFile(), L"English.xml");
+}
+
+TEST_F(KitTest, FontTableCanBeSwitchedToAnotherFace) {
+  // What a language switch does: the chosen font becomes the default, other fonts take its face.
+  auto w = Open(L"XML\\controls.xml");
+  kit::PaintManager& pm = w->GetPaintManager();
+  auto chosen = pm.GetFontInfo(1);
+  ASSERT_TRUE(chosen);
+  pm.SetDefaultFont(*chosen);
+  for (int i = 0; i < pm.GetCustomFontCount(); ++i) {
+    if (i == 1) continue;
+    if (auto f = pm.GetFontInfo(i)) {
+      kit::FontSpec replaced = *f;
+      replaced.face = chosen->face;
+      pm.AddFont(i, replaced);
+    }
+  }
+  EXPECT_EQ(pm.GetDefaultFontInfo(), *chosen);
+  auto f3 = pm.GetFontInfo(3);
+  ASSERT_TRUE(f3);
+  EXPECT_EQ(f3->face, L"DejaVu Sans");
+  EXPECT_EQ(f3->size, 16);
+  EXPECT_TRUE(f3->italic);
+  // Controls without a font of their own now draw in the chosen face.
+  kit::Control* title = w->FindControl(L"title_label");
+  bool found = false;
+  for (const auto& op : hl::WindowOf(title)->Paint().ops) {
+    if (op.kind == hl::DrawOp::kText && op.text == L"*088") {
+      found = true;
+      EXPECT_EQ(op.font.face, L"DejaVu Sans");
+    }
+  }
+  EXPECT_TRUE(found);
+}
+
+}  // namespace
