@@ -5,7 +5,7 @@
 namespace halvren::emu {
 
 DeviceHost::DeviceHost(Family family) : family_(family), files_(DefaultStateDir(), family) {
-    DeviceLock lock(files_);
+    DeviceLock lock(files_, false);
     pressesSeen_ = files_.Presses();
     pressesSeenByWorking_ = pressesSeen_;
 }
@@ -16,7 +16,7 @@ DeviceFiles& DeviceHost::FilesLocked() {
         files_ = DeviceFiles(dir, family_);
         working_.reset();
         restarting_ = false;
-        DeviceLock lock(files_);
+        DeviceLock lock(files_, false);
         pressesSeen_ = files_.Presses();
         pressesSeenByWorking_ = pressesSeen_;
     }
@@ -167,7 +167,7 @@ void DeviceHost::Run() {
         int profile = 0, stage = 0;
         bool pressed = false;
         {
-            DeviceLock lock(files_);
+            DeviceLock lock(files_, false);
             if (!lock.held()) continue;
             const std::uint64_t presses = files_.Presses();
             if (presses != pressesSeen_) {

@@ -98,14 +98,19 @@ fs::path DeviceFiles::File(const char* suffix) const {
 
 fs::path DeviceFiles::ImagePath() const { return File(".img"); }
 
-bool DeviceFiles::Lock() const {
+bool DeviceFiles::Lock(bool createFolder) const {
     std::error_code ec;
-    fs::create_directories(dir_, ec);
+    if (createFolder) fs::create_directories(dir_, ec);
     const fs::path lock = File(".lock");
     using namespace std::chrono;
     const auto start = steady_clock::now();
     while (true) {
         if (fs::create_directory(lock, ec)) return true;
+        if (!fs::is_directory(dir_, ec)) {
+            // The folder went away (or never was): make it again, or give up at once.
+            if (!createFolder || !fs::create_directories(dir_, ec)) return false;
+            continue;
+        }
         // A lock older than a few seconds belongs to a process that died while holding it.
         auto stamp = fs::last_write_time(lock, ec);
         if (!ec && fs::file_time_type::clock::now() - stamp > seconds(5)) {

@@ -34,8 +34,9 @@ public:
     const std::filesystem::path& dir() const { return dir_; }
     std::filesystem::path ImagePath() const;
 
-    // Cross-process lock around Load/Store. False when it could not be taken within a few seconds.
-    bool Lock() const;
+    // Cross-process lock around Load/Store. False when it could not be taken within a few seconds,
+    // or when the folder is missing and createFolder is false.
+    bool Lock(bool createFolder = true) const;
     void Unlock() const;
 
     // The stored image; factory settings when the file is missing, unreadable or of the wrong size.
@@ -58,7 +59,8 @@ private:
 
 class DeviceLock {
 public:
-    explicit DeviceLock(const DeviceFiles& files) : files_(files), held_(files.Lock()) {}
+    explicit DeviceLock(const DeviceFiles& files, bool createFolder = true)
+        : files_(files), held_(files.Lock(createFolder)) {}
     ~DeviceLock() {
         if (held_) files_.Unlock();
     }
