@@ -145,16 +145,22 @@ std::vector<std::uint8_t> SerializeMacroRecords(const MacroList& records, std::s
     return out;
 }
 
-std::optional<std::vector<std::uint8_t>> ReadMacroFile(const fs::path& path) {
+std::optional<std::vector<std::uint8_t>> ReadMacroFile(const fs::path& path, std::size_t limit) {
     std::error_code ec;
     if (fs::is_directory(path, ec)) return std::nullopt;
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
-    std::vector<std::uint8_t> buffer(kMacroReadBufferBytes);
-    in.read(reinterpret_cast<char*>(buffer.data()), static_cast<std::streamsize>(buffer.size()));
-    if (in.bad()) return std::nullopt;
-    buffer.resize(static_cast<std::size_t>(in.gcount()));
-    return buffer;
+    std::vector<std::uint8_t> bytes;
+    std::vector<char> chunk(kMacroReadBufferBytes);
+    while (bytes.size() < limit) {
+        const std::size_t want = std::min(chunk.size(), limit - bytes.size());
+        in.read(chunk.data(), static_cast<std::streamsize>(want));
+        if (in.bad()) return std::nullopt;
+        const auto got = static_cast<std::size_t>(in.gcount());
+        bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(got));
+        if (got < want) break;
+    }
+    return bytes;
 }
 
 bool WriteFileReplacing(const fs::path& path, std::span<const std::uint8_t> bytes) {

@@ -4,9 +4,12 @@
 // name (UTF-16 big-endian, zero-padded) and `dataBytes` of data (zero-padded). A single-macro
 // file is one such record. The macro folder (`base`) lies beside the user's temporary folder.
 //
-// Files are read whole into a buffer of kMacroReadBufferBytes; a longer file is read up to that
-// size (the records lying wholly inside it). Files are written aside and then put in place, so a
-// failed write never leaves a half-written file. Failures are return values; nothing is shown.
+// Files are read whole. A library can outgrow the 204 800 bytes (kMacroReadBufferBytes) that a
+// full Velk library of 853 macros takes, because imports append without limit; such a file is
+// still read whole, so that its later macros are not dropped and then lost at the next save. Only
+// beyond kMacroFileLimitBytes (far more macros than anyone keeps) is the rest of a file ignored.
+// Files are written aside and then put in place, so a failed write never leaves a half-written
+// file. Failures are return values; nothing is shown.
 #pragma once
 
 #include <cstddef>
@@ -23,6 +26,7 @@
 namespace halvren::macro {
 
 inline constexpr std::size_t kMacroReadBufferBytes = 204800;
+inline constexpr std::size_t kMacroFileLimitBytes = 16u * 1024u * 1024u;
 inline constexpr std::wstring_view kMacroFolderName = L"Norvela_MacroBin";
 
 // The macro folder for a temporary folder as the system reports it: the temporary folder with
@@ -57,9 +61,9 @@ void AppendMacroRecord(std::vector<std::uint8_t>& out, const MacroRecord& record
 
 // ---- files ----
 
-// The first kMacroReadBufferBytes bytes of a file (all of a shorter one); nothing when it cannot
-// be read.
-std::optional<std::vector<std::uint8_t>> ReadMacroFile(const std::filesystem::path& path);
+// The bytes of a file, at most `limit` of them; nothing when it cannot be read.
+std::optional<std::vector<std::uint8_t>> ReadMacroFile(const std::filesystem::path& path,
+                                                       std::size_t limit = kMacroFileLimitBytes);
 // Writes `bytes` to a file beside `path`, then puts it in place of `path`. On failure `path` is
 // as it was and nothing else is left behind.
 bool WriteFileReplacing(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);

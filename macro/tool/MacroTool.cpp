@@ -42,8 +42,8 @@ std::optional<MacroList> ReadRecords(MacroFamily family, const std::wstring& fil
         return std::nullopt;
     }
     const MacroFormat& format = FormatOf(family);
-    if (bytes->size() == kMacroReadBufferBytes) {
-        err << "note: only the first " << kMacroReadBufferBytes << " bytes of " << U8(file) << " are read\n";
+    if (bytes->size() == kMacroFileLimitBytes) {
+        err << "note: only the first " << kMacroFileLimitBytes << " bytes of " << U8(file) << " are read\n";
     }
     if (bytes->size() % format.recordBytes != 0) {
         err << "note: " << U8(file) << " ends in " << bytes->size() % format.recordBytes

@@ -86,20 +86,36 @@ TEST_F(MacroFilesTest, TrailingPartialRecordIsIgnored) {
     EXPECT_TRUE(single.empty());
 }
 
-TEST_F(MacroFilesTest, FileLargerThanTheReadBufferLoadsTheRecordsWithinIt) {
-    std::vector<std::uint8_t> file;
+TEST_F(MacroFilesTest, LibraryLargerThanTheReadBufferIsReadWholeSoThatASaveKeepsEveryMacro) {
+    MacroList records;
     for (int i = 0; i < 900; ++i) {
-        const auto r = Record(MacroFamily::Velk, L"M" + std::to_wstring(i), kVelkExample);
-        file.insert(file.end(), r.begin(), r.end());
+        records.push_back(std::make_unique<MacroRecord>(MacroRecord{L"M" + std::to_wstring(i), kVelkExample, -1}));
     }
-    ASSERT_GT(file.size(), kMacroReadBufferBytes);
-    const fs::path path = root() / "big.hex";
-    WriteAll(path, file);
+    const fs::path path = paths_.base / "MacroMouseVelkData.hex";
+    ASSERT_TRUE(SaveLibraryFile(records, path, 224, 16));
+    ASSERT_GT(fs::file_size(path), kMacroReadBufferBytes);
 
     MacroLibrary lib(MacroFamily::Velk);
-    ASSERT_TRUE(LoadLibraryFile(lib, WideFromPath(path), true, paths_));
-    ASSERT_EQ(lib.records.size(), kMacroReadBufferBytes / 240);  // 853 whole records
-    EXPECT_EQ(lib.records.back()->name, L"M852");
+    ASSERT_TRUE(LoadLibraryFile(lib, L"MacroMouseVelkData.hex", false, paths_));
+    ASSERT_EQ(lib.records.size(), 900u);
+    EXPECT_EQ(lib.records.back()->name, L"M899");
+    ASSERT_TRUE(SaveLibraryFile(lib.records, path, 224, 16));
+    EXPECT_EQ(fs::file_size(path), 900u * 240u);
+}
+
+TEST_F(MacroFilesTest, ReadingStopsAtTheLimit) {
+    const fs::path path = root() / "big.hex";
+    std::vector<std::uint8_t> bytes(3 * kMacroReadBufferBytes + 17);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7);
+    WriteAll(path, bytes);
+    for (std::size_t limit : {std::size_t{0}, std::size_t{239}, kMacroReadBufferBytes, 2 * kMacroReadBufferBytes + 5,
+                              bytes.size(), bytes.size() + 1000}) {
+        const auto read = ReadMacroFile(path, limit);
+        ASSERT_TRUE(read.has_value());
+        const std::size_t expected = std::min(limit, bytes.size());
+        ASSERT_EQ(read->size(), expected) << limit;
+        EXPECT_TRUE(std::equal(read->begin(), read->end(), bytes.begin())) << limit;
+    }
 }
 
 TEST_F(MacroFilesTest, NamesThatFillTheFieldAndDataWithoutTerminatorAtABoundary) {
