@@ -1,19 +1,20 @@
-// The language files read through the kit's own text table, i.e. the XML reader the program uses
-// in this build (pugixml natively, XmlLite on Windows): accents survive, and the placeholder and
-// id forms resolve the way the pages draw them.
+// The skin read through the kit itself: the language files through its text table, i.e. the XML
+// reader the program uses in this build (pugixml natively, XmlLite on Windows), and the
+// animations through its image header reader.
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "kit/ImageDesc.h"
 #include "kit/Strings.h"
 #include "kit/TextTable.h"
 #include "SkinXml.h"
 
 namespace {
 
-std::wstring LanguagePath(const std::string& file) {
-    std::wstring path = kit::FromUtf8(halvren::skin::test::SourcePath("res/Skin/Languages/" + file).string());
+std::wstring SkinPath(const std::string& relative) {
+    std::wstring path = kit::FromUtf8(halvren::skin::test::SourcePath("res/Skin/" + relative).string());
 #ifdef _WIN32
     for (auto& c : path) {
         if (c == L'/') c = L'\\';
@@ -21,6 +22,8 @@ std::wstring LanguagePath(const std::string& file) {
 #endif
     return path;
 }
+
+std::wstring LanguagePath(const std::string& file) { return SkinPath("Languages/" + file); }
 
 }  // namespace
 
@@ -60,4 +63,28 @@ TEST(SkinLanguagesThroughKit, KeyDialogPlaceholdersAndIdsResolve) {
     EXPECT_EQ(table.Size(), english.Size());
     for (const wchar_t* id : {L"*054", L"*095", L"*183", L"*581"})
         EXPECT_NE(table.Get(id), english.Get(id)) << id;
+}
+
+TEST(SkinImagesThroughKit, AnimationsHaveTheirFramesAndDelays) {
+    struct Case {
+        const char* file;
+        int width, height;
+        std::size_t frames;
+        int delayMs;
+    };
+    const Case cases[] = {
+        {"Image/busy.gif", 64, 64, 18, 50},
+        {"Image/mouse_led.gif", 260, 400, 12, 80},
+        {"Image/mouse_velk.png", 260, 400, 1, -1},
+    };
+    for (const auto& c : cases) {
+        const kit::ImageInfo info = kit::ReadImageInfo(SkinPath(c.file));
+        ASSERT_TRUE(info.ok) << c.file;
+        EXPECT_EQ(info.size.cx, c.width) << c.file;
+        EXPECT_EQ(info.size.cy, c.height) << c.file;
+        ASSERT_EQ(info.frameDelaysMs.size(), c.frames) << c.file;
+        if (c.delayMs >= 0) {
+            for (int d : info.frameDelaysMs) EXPECT_EQ(d, c.delayMs) << c.file;
+        }
+    }
 }
