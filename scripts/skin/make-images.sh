@@ -422,23 +422,28 @@ for i in $(seq 4 17); do strip+=("$tmp/blank.miff"); done
 png macroicons.png "${strip[@]}" +append
 
 # ---- busy animation 64 x 64: a teal arc chasing round a dim ring -------------------------------
-frames=()
-for i in $(seq 0 17); do
-  a=$(( i * 20 ))
-  "$IM" -size 64x64 "xc:$PANEL" -fill none -stroke "#2A303A" -strokewidth 5 -draw "${RC}circle 32,32 32,12" \
-    -stroke "$ACCENT_DEEP" -strokewidth 5 -draw "${RC}arc 12,12 52,52 $((a - 140)),$((a - 60))" \
-    -stroke "$ACCENT" -strokewidth 5 -draw "${RC}arc 12,12 52,52 $((a - 60)),$a" \
-    "$tmp/b$i.miff"
-  frames+=("$tmp/b$i.miff")
-done
-"$IM" -delay 5 -loop 0 "${frames[@]}" "$out/busy.gif"
+# busy.gif sits on the panel colour (progress box, dialogs), busy_page.gif on the window colour.
+busy() {  # busy <file> <background>
+  local frames=() i a
+  for i in $(seq 0 17); do
+    a=$(( i * 20 ))
+    "$IM" -size 64x64 "xc:$2" -fill none -stroke "#2A303A" -strokewidth 5 -draw "${RC}circle 32,32 32,12" \
+      -stroke "$ACCENT_DEEP" -strokewidth 5 -draw "${RC}arc 12,12 52,52 $((a - 140)),$((a - 60))" \
+      -stroke "$ACCENT" -strokewidth 5 -draw "${RC}arc 12,12 52,52 $((a - 60)),$a" \
+      "$tmp/b$i.miff"
+    frames+=("$tmp/b$i.miff")
+  done
+  "$IM" -delay 5 -loop 0 "${frames[@]}" "$out/$1"
+}
+busy busy.gif "$PANEL"
+busy busy_page.gif "$BG"
 
 # ---- message box and progress box backgrounds ---------------------------------------------------
 # Message box 420 x 220: caption strip, accent hairline, body; buttons sit on the bottom band.
-box 420 220 8 "#20252D" "#1A1E25" "$BORDER_HOT" "#FFFFFF14" | png msgbox_bg.png miff:- \
-  -fill "#FFFFFF08" -stroke none -draw "roundrectangle 1,1 418,40 7,7" -draw "rectangle 1,20 418,40" \
+box 420 220 8 "$PANEL" "$PANEL" "$BORDER_HOT" | png msgbox_bg.png miff:- \
+  -fill "#222730" -stroke none -draw "roundrectangle 1,1 418,40 7,7" -draw "rectangle 1,20 418,40" \
   -fill "$ACCENT" -draw "rectangle 1,40 120,41" \
-  -fill "#0000001C" -draw "rectangle 1,164 418,212" -draw "roundrectangle 1,170 418,218 7,7" \
+  -fill "#171A20" -draw "rectangle 1,164 418,205" -draw "roundrectangle 1,170 418,218 7,7" \
   -fill "#2A303A" -draw "rectangle 1,164 418,164"
 # A warning mark for the message box, 40 x 40.
 png msg_warning.png -size 40x40 xc:none -fill "#FFB02026" -stroke "#FFB020" -strokewidth 2 \
@@ -447,10 +452,14 @@ png msg_warning.png -size 40x40 xc:none -fill "#FFB02026" -stroke "#FFB020" -str
 png msg_info.png -size 40x40 xc:none -fill "#19D3C526" -stroke "$ACCENT" -strokewidth 2 \
   -draw "circle 20,20 20,5" -fill "$ACCENT" -stroke none \
   -draw "roundrectangle 18.5,17 21.5,29 1.5,1.5" -draw "circle 20,12.5 20,10.8"
-# Progress box 544 x 394: a dark card with a soft teal glow where the busy animation sits.
-"$IM" -size 544x394 radial-gradient:"#19D3C522-#19D3C500" -distort SRT "272,170 1.4,1.0 0 272,170" \
-  "$tmp/glow.miff"
-box 544 394 10 "#1E232B" "$PANEL" "$BORDER_HOT" "#FFFFFF14" | \
+# Progress box 544 x 394: a flat panel (so busy.gif, centred at 272,170, blends in) with a soft
+# teal halo round the animation and a short teal bar under the text line.
+"$IM" -size 544x394 radial-gradient:"#19D3C530-#19D3C500" -distort SRT "272,170 1.4,1.0 0 272,170" \
+  "$tmp/halo.miff"
+"$IM" "$tmp/halo.miff" \( "$tmp/halo.miff" -alpha extract \
+    \( -size 544x394 xc:white -fill black -draw "circle 272,170 272,120" -blur 0x10 \) \
+    -compose multiply -composite \) -alpha off -compose CopyOpacity -composite "$tmp/glow.miff"
+box 544 394 10 "$PANEL" "$PANEL" "$BORDER_HOT" "#FFFFFF14" | \
   "$IM" miff:- "$tmp/glow.miff" -compose atop -composite \
   -fill "$ACCENT" -stroke none -draw "roundrectangle 222,300 322,302 1,1" "$tmp/progress.miff"
 png progress_bg.png "$tmp/progress.miff"
