@@ -378,6 +378,11 @@ keyboard_picture() {
     -fill none -stroke "#4A5362" -strokewidth 1 -draw "roundrectangle 8.5,10.5 890.5,342.5 16,16" \
     -fill "#15181D" -stroke none -draw "roundrectangle 22,36 $((ox + 15 * u + 4)),332 8,8" \
     -fill "#323944" -stroke "#4B5463" -strokewidth 1 "${draw[@]}" \
+    -fill "#1E3A3A" -stroke "$ACCENT" -draw "roundrectangle 155,144 200,185 4,4" \
+      -draw "roundrectangle 117,190 162,231 4,4" -draw "roundrectangle 167,190 212,231 4,4" \
+      -draw "roundrectangle 217,190 262,231 4,4" \
+    -font "$FONT_BOLD" -pointsize 13 -fill "$ACCENT" -stroke none \
+      -annotate +171+170 "W" -annotate +135+216 "A" -annotate +185+216 "S" -annotate +234+216 "D" \
     -fill "$ACCENT" -stroke none -draw "roundrectangle 30,20 140,23 1,1" \
     -font "$FONT_BOLD" -pointsize 12 -fill "$TEXT_DIM" -annotate +800+30 "NORVELA" \
     -fill "#15181D" -draw "roundrectangle 812,60 868,320 8,8" \
