@@ -286,6 +286,45 @@ png swatch_frame.png -size 28x20 xc:none -fill none -stroke "#FFFFFF55" -strokew
 png swatch_frame_hot.png -size 28x20 xc:none -fill none -stroke "#FFFFFF" -strokewidth 1 \
   -draw "roundrectangle 0.5,0.5 27.5,19.5 3,3" -stroke "#00000066" -draw "roundrectangle 1.5,1.5 26.5,18.5 2,2"
 
+# ---- colour picker ------------------------------------------------------------------------------
+# Hue and saturation field 256 x 160 at lightness 0.5: hue 0 at the left edge to 360 at the right,
+# saturation 1 at the top to 0 at the bottom (the picker maps the pointer the same way).
+png color_rainbow.png -size 256x160 xc:black -colorspace HSL -channel R -fx "i/(w-1)" \
+  -channel G -fx "1-j/(h-1)" -channel B -fx "0.5" +channel -set colorspace HSL -colorspace sRGB
+# Marker centred on the chosen point: white ring with a dark outline, readable on any colour.
+png color_marker.png -size 14x14 xc:none -fill none -stroke "#000000AA" -strokewidth 3 \
+  -draw "circle 7,7 7,2" -stroke "#FFFFFF" -strokewidth 1.5 -draw "circle 7,7 7,2"
+
+# ---- LED strip editor ---------------------------------------------------------------------------
+# Direction glyphs 16 x 16 (grey, and _accent for the selected option).
+directions() {
+  local suffix=$1 c=$2
+  local s=(-size 16x16 xc:none -fill none -stroke "$c" -strokewidth 1.5)
+  png "dir_left2right${suffix}.png" "${s[@]}" -draw "${RC}line 2,8 13,8" -draw "${RC}polyline 9.5,4.5 13,8 9.5,11.5"
+  png "dir_right2left${suffix}.png" "${s[@]}" -draw "${RC}line 14,8 3,8" -draw "${RC}polyline 6.5,4.5 3,8 6.5,11.5"
+  png "dir_up2down${suffix}.png" "${s[@]}" -draw "${RC}line 8,2 8,13" -draw "${RC}polyline 4.5,9.5 8,13 11.5,9.5"
+  png "dir_down2up${suffix}.png" "${s[@]}" -draw "${RC}line 8,14 8,3" -draw "${RC}polyline 4.5,6.5 8,3 11.5,6.5"
+  png "dir_loop${suffix}.png" "${s[@]}" -draw "${RC}arc 2.5,2.5 13.5,13.5 20,330" \
+    -draw "${RC}polyline 13.5,2.5 13.5,6 10,6"
+  png "dir_left_right${suffix}.png" "${s[@]}" -draw "${RC}line 2.5,8 13.5,8" \
+    -draw "${RC}polyline 5.5,5 2.5,8 5.5,11" -draw "${RC}polyline 10.5,5 13.5,8 10.5,11"
+  png "dir_down_up${suffix}.png" "${s[@]}" -draw "${RC}line 8,2.5 8,13.5" \
+    -draw "${RC}polyline 5,5.5 8,2.5 11,5.5" -draw "${RC}polyline 5,10.5 8,13.5 11,10.5"
+}
+directions "" "$TEXT_DIM"
+directions "_accent" "$ACCENT"
+# Colour options 22 x 22 for the eight strip colours: a dot; selected adds a white ring.
+for pair in red:#FF3B3B green:#2EE86B blue:#3D7BFF yellow:#FFD83D cyan:#2EE6F0 \
+            orange:#FF8A2E purple:#A45CFF white:#F2F4F7; do
+  name=${pair%%:*}; colour=${pair#*:}
+  png "ledcolor_${name}_normal.png" -size 22x22 xc:none -fill "$colour" -stroke "#00000066" -strokewidth 1 \
+    -draw "circle 11,11 11,4.5"
+  png "ledcolor_${name}_hot.png" -size 22x22 xc:none -fill none -stroke "#FFFFFF55" -strokewidth 1.5 \
+    -draw "circle 11,11 11,1.5" -fill "$colour" -stroke "#00000066" -strokewidth 1 -draw "circle 11,11 11,4.5"
+  png "ledcolor_${name}_selected.png" -size 22x22 xc:none -fill none -stroke "#FFFFFF" -strokewidth 1.5 \
+    -draw "circle 11,11 11,1.5" -fill "$colour" -stroke "#00000066" -strokewidth 1 -draw "circle 11,11 11,4.5"
+done
+
 # ---- the mouse, top view, 260 x 400 -------------------------------------------------------------
 # One drawing for every mouse family; the family colour lights the DPI button, the logo and the
 # side strips. Buttons: left, right, wheel, DPI (behind the wheel), two side buttons (left flank).
