@@ -26,7 +26,8 @@ std::wstring Lower(std::wstring_view text) {
 // base joined with a relative name whose parts are separated by "\" or "/"; nothing when the
 // name is empty, absolute, names a drive or has a "." or ".." part (it would leave base).
 std::optional<fs::path> PathInBase(const fs::path& base, std::wstring_view relative) {
-    if (relative.empty() || IsSeparator(relative.front())) return std::nullopt;
+    // Without a base folder the name would be taken relative to the current directory.
+    if (base.empty() || relative.empty() || IsSeparator(relative.front())) return std::nullopt;
     fs::path out = base;
     std::size_t start = 0;
     while (start <= relative.size()) {
@@ -193,7 +194,7 @@ bool LoadLibraryFile(MacroLibrary& library, std::wstring_view path, bool isFullP
         file = PathFromWide(path);
     } else {
         file = PathInBase(paths.base, path);
-        if (file && !FileExists(*file)) file = PathInBase(paths.programFolder, path);
+        if (!file || !FileExists(*file)) file = PathInBase(paths.programFolder, path);
     }
     if (!file) return false;
     const auto bytes = ReadMacroFile(*file);
@@ -235,8 +236,16 @@ bool LoadMacroFolder(MacroLibrary& library, const MacroPaths& paths) {
     library.groups.clear();
     const MacroFormat& format = library.format();
     if (format.groupFolder.empty()) return false;
-    const fs::path folder = paths.base / PathFromWide(format.groupFolder);
     std::error_code ec;
+    const fs::path root = paths.defaultGroupsRoot.empty() ? fs::current_path(ec) : paths.defaultGroupsRoot;
+    if (paths.base.empty()) {
+        // No macro folder to keep groups in: show the default groups, copy nothing.
+        if (const auto defaults = ListHexFiles(root / PathFromWide(format.groupFolder))) {
+            for (const fs::path& f : *defaults) LoadGroupFile(library, f);
+        }
+        return false;
+    }
+    const fs::path folder = paths.base / PathFromWide(format.groupFolder);
     if (fs::is_directory(folder, ec)) {
         const auto files = ListHexFiles(folder);
         if (!files) return false;
@@ -244,7 +253,6 @@ bool LoadMacroFolder(MacroLibrary& library, const MacroPaths& paths) {
         return true;
     }
     // First start: bring in the default groups that come with the program.
-    const fs::path root = paths.defaultGroupsRoot.empty() ? fs::current_path(ec) : paths.defaultGroupsRoot;
     const auto defaults = ListHexFiles(root / PathFromWide(format.groupFolder));
     const bool created = EnsureDirectory(folder);
     if (!defaults) return created;
@@ -293,7 +301,7 @@ bool IsSafeFileName(std::wstring_view name) {
 
 std::optional<fs::path> GroupFilePath(MacroFamily family, const MacroPaths& paths, std::wstring_view groupFileName) {
     const MacroFormat& format = FormatOf(family);
-    if (format.groupFolder.empty() || !IsSafeFileName(groupFileName)) return std::nullopt;
+    if (paths.base.empty() || format.groupFolder.empty() || !IsSafeFileName(groupFileName)) return std::nullopt;
     return paths.base / PathFromWide(format.groupFolder) / PathFromWide(groupFileName);
 }
 

@@ -90,7 +90,8 @@ bool WriteSingleMacro(const MacroRecord& record, std::size_t dataBytes, std::siz
 // Fills the library's group map from base/<group folder>. When that folder is missing it is
 // created and the default group files (defaultGroupsRoot/<group folder>/*.hex) are copied into
 // it, never over an existing file, and loaded. False for a family without group folder or when
-// the folder cannot be listed.
+// the folder cannot be listed or created. Without a macro folder (empty base) the default groups
+// are loaded as they are and nothing is copied (false).
 bool LoadMacroFolder(MacroLibrary& library, const MacroPaths& paths);
 
 // Creates a directory and its missing parents; true when it is a directory afterwards. False for

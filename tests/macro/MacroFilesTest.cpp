@@ -167,6 +167,16 @@ TEST_F(MacroFilesTest, LibraryFileFallsBackToTheProgramFolderAndAMissingFileChan
     ASSERT_EQ(lib.records.size(), 1u);
     EXPECT_EQ(lib.records[0]->name, L"Mine");
 
+    // Without a macro folder (no temporary folder) the program's copy is still found, and nothing
+    // is saved relative to the current directory.
+    MacroPaths noBase = paths_;
+    noBase.base.clear();
+    MacroLibrary shipped(MacroFamily::Quill);
+    ASSERT_TRUE(LoadLibraryFile(shipped, L"MacroMouseQuillData.hex", false, noBase));
+    ASSERT_EQ(shipped.records.size(), 1u);
+    EXPECT_EQ(shipped.records[0]->name, L"Shipped");
+    EXPECT_FALSE(SaveLibraryFile(shipped.records, L"MacroMouseQuillData.hex", true, noBase, 488, 16));
+
     EXPECT_FALSE(LoadLibraryFile(lib, L"Missing.hex", false, paths_));
     EXPECT_FALSE(LoadLibraryFile(lib, WideFromPath(root() / "nothing.hex"), true, paths_));
     EXPECT_FALSE(LoadLibraryFile(lib, WideFromPath(root()), true, paths_));  // a folder
@@ -308,6 +318,21 @@ TEST_F(MacroFilesTest, DefaultGroupsAreCopiedOnFirstStartAndTheCopiesLoadedAfter
     ASSERT_EQ(again.groups[L"Office.hex"].size(), 1u);
     EXPECT_EQ(again.groups[L"Office.hex"][0]->name, L"Edited");
     EXPECT_FALSE(fs::exists(groupFolder / "Games.HEX"));
+}
+
+TEST_F(MacroFilesTest, WithoutAMacroFolderTheDefaultGroupsShowAndNothingIsWritten) {
+    const fs::path defaults = paths_.defaultGroupsRoot / "MacroMouseQuillData";
+    fs::create_directories(defaults);
+    WriteAll(defaults / "Office.hex", Record(MacroFamily::Quill, L"Copy", kVelkExample));
+    MacroPaths noBase = paths_;
+    noBase.base.clear();
+    MacroLibrary lib(MacroFamily::Quill);
+    EXPECT_FALSE(LoadMacroFolder(lib, noBase));
+    ASSERT_EQ(lib.groups.size(), 1u);
+    EXPECT_EQ(lib.groups[L"Office.hex"][0]->name, L"Copy");
+    EXPECT_FALSE(GroupFilePath(MacroFamily::Quill, noBase, L"Office.hex").has_value());
+    EXPECT_FALSE(SaveGroupFile(lib, noBase, L"Office.hex"));
+    EXPECT_FALSE(fs::exists(paths_.base / "MacroMouseQuillData"));
 }
 
 TEST_F(MacroFilesTest, FamilyWithoutGroupFolderHasNoGroups) {
