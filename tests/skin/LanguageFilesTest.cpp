@@ -212,3 +212,17 @@ TEST(LanguageFiles, LanguageNamesAndPlaceholdersAgree) {
         }
     }
 }
+
+TEST(LanguageFiles, ReadmeDocumentsEveryId) {
+    // The table rows of README.md start with "| `<id>` |".
+    std::ifstream in(LanguagesFolder() / "README.md", std::ios::binary);
+    ASSERT_TRUE(in.good());
+    std::set<std::string> documented;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("| `", 0) != 0) continue;
+        const std::size_t end = line.find('`', 3);
+        if (end != std::string::npos) documented.insert(line.substr(3, end - 3));
+    }
+    for (const auto& [id, text] : Table(Read("English.xml"))) EXPECT_TRUE(documented.count(id)) << id;
+}
