@@ -327,7 +327,8 @@ done
 
 # ---- the mouse, top view, 260 x 400 -------------------------------------------------------------
 # One drawing for every mouse family; the family colour lights the DPI button, the logo and the
-# side strips. Buttons: left, right, wheel, DPI (behind the wheel), two side buttons (left flank).
+# side strips. Buttons: left, right, wheel, DPI (behind the wheel), a red fire button at the front
+# of the left flank and two side buttons (forward, back) behind it.
 BODY="M 130,28 C 178,28 200,70 203,130 C 206,200 214,262 204,318 C 194,364 164,384 130,384 C 96,384 66,364 56,318 C 46,262 54,200 57,130 C 60,70 82,28 130,28 Z"
 LEFTBTN="M 126,32 C 90,33 66,64 61,120 L 59,168 C 80,176 104,180 126,181 Z"
 RIGHTBTN="M 134,32 C 170,33 194,64 199,120 L 201,168 C 180,176 156,180 134,181 Z"
@@ -359,6 +360,9 @@ mouse_picture() {  # mouse_picture <accent> <out file> [background colour]
     -fill "#3A424E" -stroke "#5A6474" -strokewidth 1 \
       -draw "path 'M 50,199 C 48,206 48,224 50,231 L 58,231 L 58,199 Z'" \
       -draw "path 'M 50,245 C 48,252 48,270 50,277 L 58,277 L 58,245 Z'" \
+    -fill "#0D0F12" -stroke none -draw "path 'M 50,114 C 48,122 48,144 50,152 L 60,152 L 60,114 Z'" \
+    -fill "#B5363A" -stroke "#E5484D" -strokewidth 1 \
+      -draw "path 'M 52,117 C 50,124 50,142 52,149 L 60,149 L 60,117 Z'" \
     -fill none -stroke "$accent" -strokewidth 2 \
       -draw "path 'M 60,292 C 66,336 90,366 118,374'" -draw "path 'M 200,292 C 194,336 170,366 142,374'" \
     -fill "$accent" -stroke none -draw "polygon 130,286 146,302 130,318 114,302" \
