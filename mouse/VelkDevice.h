@@ -1,0 +1,148 @@
+// The device side of the Velk page: the read sequence that connects the device, the numbered
+// device commands and the restart that some of them cause. Everything here runs on the device
+// worker (or the library's callback thread) and touches no window: what the page must do with
+// its view comes back as a value.
+//
+// The shape is shared with Dorn and Quill: the sequences run over MouseDevice and the family's
+// MouseFamilyTraits.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+
+#include "device/DeviceIds.h"
+#include "device/EntryPoints.h"
+#include "mouse/MouseDevice.h"
+#include "mouse/MouseProfileModel.h"
+#include "mouse/PointerSettings.h"
+#include "mouse/ProfileFiles.h"
+#include "platform/FileDialogs.h"
+#include "platform/PointerSystem.h"
+
+namespace halvren::mouse {
+
+// What connect and the commands need besides the model and the device.
+struct MouseSession {
+  device::UsbIds ids;
+  std::int32_t fireMacroFlag = 1;  // 1 when the page's fire-macro tab button is visible
+  int buttonCount = 0;             // buttons per key table, from the page's layout
+  std::filesystem::path programFolder;  // holds the default profile images
+  PointerSettings* pointer = nullptr;   // the process's record when null
+  platform::PointerSystem* pointerSystem = nullptr;  // the system's when null
+  // Registered with the page as context: the change callback at the end of every successful
+  // connect, the reset callback before every command that makes the device restart.
+  device::ChangeCallback changeCallback = nullptr;
+  device::ResetCallback resetCallback = nullptr;
+  void* context = nullptr;
+
+  DeviceOpen Open() const { return {ids, fireMacroFlag}; }
+  PointerSettings& Pointer() const;
+  platform::PointerSystem& PointerSystemOrDefault() const;
+};
+
+enum class ConnectOutcome {
+  Connected,              // the model holds the device; enable the page and redraw it
+  NotPresent,             // the device did not open; disable the page
+  RecoveredWithDefaults,  // unusable configuration: the default profile 1 was written instead;
+                          // leave the page as it is (the device restarts and arrives again)
+};
+
+struct ConnectResult {
+  ConnectOutcome outcome = ConnectOutcome::NotPresent;
+  ImageStatus recovery = ImageStatus::Done;  // RecoveredWithDefaults: how the write went
+};
+
+// The read sequence of the Velk family (and, by its traits, of Dorn and Quill): open, read-all,
+// then every group into the model; registers the change callback on success. On Connected the
+// page also clears the recoil editor's selection, sets its connected flag and refreshes.
+ConnectResult ConnectMouseDevice(MouseProfileModel& model, MouseDevice& device, const MouseSession& session);
+
+// ---- Commands ---------------------------------------------------------------------------------
+
+enum class VelkCommand : int {
+  CmdProfile = 1,
+  CmdSensitivity = 2,
+  CmdButton = 3,
+  CmdRapidFire1 = 4,
+  CmdRapidFire2 = 5,
+  CmdRapidFire3 = 6,
+  CmdPollingRate = 7,
+  CmdLighting = 8,
+  CmdRestoreProfile1 = 9,
+  CmdSaveImage = 10,
+  CmdImportImage = 11,
+  CmdStripLed = 12,
+  CmdSound = 13,
+  CmdLedPower = 14,
+  CmdRestoreProfile2 = 15,
+  CmdRestoreProfile3 = 16,
+};
+
+// Commands 7, 9, 11, 15 and 16 make the device restart.
+bool IsRestartingCommand(int code);
+
+// The rapid-fire fields of one slot as the page holds them: the number in the count edit (shot
+// count, 1 to 16), the number in the time edit, the continuous check box.
+struct RapidFireFields {
+  int count = 1;
+  int interval = 0;
+  bool continuous = false;
+};
+
+// Page state the commands read and write. The page fills it on the UI thread before it posts a
+// command; the command is the only one to touch it while it runs.
+struct VelkPageState {
+  std::int32_t pendingStage = -1;     // CmdSensitivity: stage number, -1 count / current only
+  std::int32_t pendingButton = 0;     // CmdButton: buttonIndex in the active profile
+  std::int32_t pendingStripLed = 0;   // CmdStripLed
+  bool rateChanged = false;           // set by CmdPollingRate, cleared by the restart
+  std::filesystem::path imagePath;    // save, import, restore
+  std::array<RapidFireFields, kFireSlotCount> rapidFire{};
+};
+
+struct CommandOutcome {
+  bool known = false;       // a command number of this page
+  bool succeeded = false;   // every library call returned 0 (not shown to the user)
+  // The device restarts: the reset-pending flag is set and the reset callback registered; the
+  // page stays disabled until the restart. Otherwise the page enables itself again.
+  bool awaitingRestart = false;
+  bool clearPollingIcons = false;  // restores: show no polling-rate icon as selected
+  std::optional<ImageStatus> image;  // save, import, restore
+};
+
+// The worker side of the page's command `code`: writes exactly what the command writes.
+CommandOutcome RunVelkCommand(int code, MouseProfileModel& model, VelkPageState& page, MouseDevice& device,
+                              const MouseSession& session);
+
+// The rapid-fire command of slot 0, 1 or 2 alone (commands 4 to 6): rewrites the matching
+// assignments of every profile that was read, then stores and writes the slot. A count outside
+// 1 to 16 or an interval outside 0 to 4096 is refused and nothing is written.
+bool WriteRapidFireCommand(MouseProfileModel& model, MouseDevice& device, int slot, const RapidFireFields& fields);
+
+// 1 from the moment a restarting Velk command is sent until the device reports it is back; while
+// it is 1 device arrivals are ignored.
+std::atomic<int>& VelkResetPending();
+
+enum class RestartOutcome {
+  Ignored,          // status not 0
+  PollingRateRead,  // after a polling-rate change: the rate was read again; update the icons,
+                    // enable the page
+  ReconnectNeeded,  // run ConnectMouseDevice again (it re-enables the page)
+};
+
+// The reset callback's work: status 0 clears the reset-pending flag and finishes the command.
+RestartOutcome HandleVelkRestart(std::int32_t status, MouseProfileModel& model, VelkPageState& page,
+                                 MouseDevice& device);
+
+// ---- Page actions of the image buttons (UI thread) ----------------------------------------------
+
+// Save: asks for a file; a chosen path goes to imagePath and CmdSaveImage is to be posted.
+// A cancel empties imagePath and posts nothing.
+std::optional<VelkCommand> ChooseSaveImage(platform::FileDialogs& dialogs, VelkPageState& page, void* owner);
+// Import: the same with the open dialog and CmdImportImage.
+std::optional<VelkCommand> ChooseImportImage(platform::FileDialogs& dialogs, VelkPageState& page, void* owner);
+
+}  // namespace halvren::mouse
