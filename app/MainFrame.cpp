@@ -1,0 +1,321 @@
+#include "app/MainFrame.h"
+
+#include <cstdio>
+
+#include "app/Localisation.h"
+#include "app/MessageBoxes.h"
+#include "device/Notifications.h"
+#include "macro/MacroFiles.h"
+#include "platform/DeviceNotifications.h"
+
+namespace app {
+
+namespace dev = halvren::device;
+
+namespace {
+
+std::wstring& MacroFolderValue() {
+  static std::wstring folder;
+  return folder;
+}
+
+std::wstring& ProgramFolderValue() {
+  static std::wstring folder;
+  return folder;
+}
+
+// Write requests and the job mode each starts.
+struct WriteRequest {
+  const wchar_t* name;
+  JobMode mode;
+};
+constexpr WriteRequest kWriteRequests[] = {
+    {dev::kWriteTarnData, JobMode::Tarn},   {dev::kWriteBrisaData, JobMode::Brisa},
+    {dev::kWriteBrisaDriverData, JobMode::Brisa_Driver}, {dev::kWriteVelkData, JobMode::Velk},
+    {dev::kWriteDornData, JobMode::Dorn},   {dev::kWriteQuillData, JobMode::Quill},
+};
+
+// The id labels of the families whose ids the skin may give.
+struct IdLabels {
+  Family family;
+  const wchar_t* vendor;
+  const wchar_t* product;
+};
+constexpr IdLabels kIdLabels[] = {
+    {Family::Velk, L"vid_Velk", L"pid_Velk"},
+    {Family::Dorn, L"vid_Dorn", L"pid_Dorn"},
+    {Family::Quill, L"vid_Quill", L"pid_Quill"},
+};
+
+constexpr std::uint32_t kLostMessages[] = {dev::UM_LOST_TARN, dev::UM_LOST_BRISA, dev::UM_LOST_VELK,
+                                           dev::UM_LOST_DORN, dev::UM_LOST_QUILL, dev::UM_LOST_BRISA_DRIVER};
+
+std::wstring LanguageOptionName(int i) { return L"language_" + std::to_wstring(i); }
+
+}  // namespace
+
+const std::wstring& MacroLibraryFolder() { return MacroFolderValue(); }
+const std::wstring& ProgramFolderPath() { return ProgramFolderValue(); }
+
+MainFrame::MainFrame(dev::DLLFunctionManager& devices, MainFrameOptions options)
+    : devices_(devices), options_(std::move(options)) {
+  const std::wstring temp =
+      options_.temporaryFolder.empty() ? platform::TemporaryFolder() : options_.temporaryFolder;
+  MacroFolderValue() = halvren::macro::MacroFolderFromTempPath(temp);
+  // A folder that cannot be made is met later, when the macro library writes there.
+  if (!MacroFolderValue().empty()) halvren::macro::EnsureDirectory(halvren::macro::PathFromWide(MacroFolderValue()));
+  ProgramFolderValue() = kit::PaintManager::GetInstancePath();
+  programFolder_ = halvren::macro::PathFromWide(ProgramFolderValue());
+}
+
+MainFrame::~MainFrame() {
+  // Workers only post to the window; wait for the ones still calling a library.
+  for (Worker& worker : workers_) {
+    if (worker.thread.joinable()) worker.thread.join();
+  }
+}
+
+void MainFrame::OnFinalMessage() {
+  if (kit::Backend* backend = kit::CurrentBackend()) backend->PostQuit(0);
+  delete this;
+}
+
+kit::Control* MainFrame::CreateControl(std::wstring_view className) {
+  for (const dev::FamilyInfo& info : dev::kFamilyTable) {
+    if (!kit::EqualsNoCase(className, info.pageElement)) continue;
+    if (!options_.pages) return nullptr;
+    DevicePage* page = options_.pages(info.family, this);
+    // A layout with the element twice keeps the last one.
+    if (page != nullptr) pages_[dev::FamilyIndex(info.family)] = page;
+    return page;
+  }
+  return nullptr;
+}
+
+int MainFrame::LanguageOptionCount() const {
+  kit::Control* options = FindControl(L"language_option");
+  kit::Container* container = options != nullptr ? options->AsContainer() : nullptr;
+  return container != nullptr ? container->GetCount() : 0;
+}
+
+void MainFrame::InitWindow() {
+  // 1. Screens wider than 2560 pixels show every window at 150 %.
+  if (kit::Window::GetScreenWidth() > 2560) kit::PaintManager::SetAllScale(150);
+
+  // 2. The first language option is the language of every start.
+  const int count = LanguageOptionCount();
+  if (count > 0) {
+    if (auto* first = dynamic_cast<kit::Option*>(FindControl(L"language_1"))) {
+      SetLanguage(first->GetUserData());
+      CurrentLanguage().selectedName = kit::TextTable::Global().Get(first->GetText());
+      SetWindowText(kit::TextTable::Global().Get(L"*088"));
+    }
+  }
+
+  // 3. The fonts of the language options, as the layout defines them.
+  for (int i = 1; i <= count; ++i) {
+    kit::Control* option = FindControl(LanguageOptionName(i));
+    if (option == nullptr) continue;
+    if (std::optional<kit::FontSpec> font = pm_.GetFontInfo(option->GetFont())) languageFonts_[option->GetFont()] = *font;
+  }
+
+  // 4. Centred and shown.
+  CenterWindow();
+  ShowWindow(true, true);
+
+  // 5. The ids of Velk, Dorn and Quill from the skin, as decimal text.
+  for (const IdLabels& labels : kIdLabels) {
+    kit::Control* vendor = FindControl(labels.vendor);
+    kit::Control* product = FindControl(labels.product);
+    std::optional<std::wstring_view> vendorText;
+    std::optional<std::wstring_view> productText;
+    if (vendor != nullptr) vendorText = vendor->GetText();
+    if (product != nullptr) productText = product->GetText();
+    devices_.Identity().ReadIdsFromText(labels.family, vendorText, productText);
+  }
+
+  // 6. Arrival and removal of HID devices come as window messages.
+  deviceNotification_ = platform::RegisterHidNotifications(GetHWND());
+}
+
+void MainFrame::Notify(kit::Notification& msg) {
+  if (msg.Is(kit::notify::kClick)) {
+    if (msg.From(L"closebtn")) {
+      Close(kit::msg::kIdOk);
+      return;
+    }
+    if (msg.From(L"minbtn")) {
+      SendMessage(kit::msg::kSysCommand, kit::msg::kScMinimize, 0);
+      return;
+    }
+    const int count = LanguageOptionCount();
+    for (int i = 1; i <= count; ++i) {
+      if (msg.From(LanguageOptionName(i))) {
+        SelectLanguageByOption(dynamic_cast<kit::Option*>(msg.sender));
+        return;
+      }
+    }
+    return;
+  }
+  if (msg.Is(kit::notify::kItemSelect)) {
+    if (msg.From(L"language_combo")) {
+      SelectLanguageByList(dynamic_cast<kit::Combo*>(msg.sender));
+    } else if (msg.From(L"device_combo")) {
+      auto* combo = dynamic_cast<kit::Combo*>(msg.sender);
+      auto* tabs = dynamic_cast<kit::TabLayout*>(FindControl(L"tab_switch"));
+      if (combo != nullptr && tabs != nullptr) tabs->SelectItem(combo->GetCurSel());
+    }
+    return;
+  }
+  for (const WriteRequest& request : kWriteRequests) {
+    if (msg.Is(request.name)) {
+      // While a job runs (its progress box is open) requests are dropped, not queued.
+      if (progress_ == nullptr) StartDeviceJob(request.mode, &RunCommandJob, static_cast<int>(msg.lParam));
+      return;
+    }
+  }
+  if (msg.Is(kit::notify::kWindowInit)) StartDeviceJob(JobMode::ConnectAll, &ConnectAllJob, 0);
+}
+
+void MainFrame::StartDeviceJob(JobMode mode, JobBody body, int param) {
+  DeviceJob job;
+  job.mainWindow = GetHWND();
+  job.param = param;
+  auto page = [this](Family f) { return GetPage(f); };
+  switch (mode) {
+    case JobMode::ConnectAll:
+      job.tarn = page(Family::Tarn);
+      job.brisa = page(Family::Brisa);
+      job.velk = page(Family::Velk);
+      job.dorn = page(Family::Dorn);
+      job.quill = page(Family::Quill);
+      job.brisaDriver = page(Family::Brisa_Driver);
+      break;
+    case JobMode::Tarn: job.tarn = page(Family::Tarn); break;
+    case JobMode::Brisa: job.brisa = page(Family::Brisa); break;
+    case JobMode::Brisa_Driver: job.brisaDriver = page(Family::Brisa_Driver); break;
+    case JobMode::Velk: job.velk = page(Family::Velk); break;
+    case JobMode::Dorn: job.dorn = page(Family::Dorn); break;
+    case JobMode::Quill: job.quill = page(Family::Quill); break;
+  }
+  if (progress_ == nullptr) {
+    auto* progress = new ReadProgress(this);
+    if (progress->Open()) progress_ = progress;
+  }
+  JoinFinishedWorkers();
+  std::function<void()> readPointer = mode == JobMode::ConnectAll ? options_.readPointerSettings : nullptr;
+  auto done = std::make_shared<std::atomic<bool>>(false);
+  std::thread thread([body, job, readPointer, done] {
+    platform::RaiseCurrentThreadPriority();
+    if (readPointer) readPointer();
+    body(job);
+    done->store(true);
+  });
+  workers_.push_back(Worker{std::move(thread), done});
+}
+
+void MainFrame::JoinFinishedWorkers() {
+  // Only the workers that are done are joined; a running one is never waited for here.
+  for (auto it = workers_.begin(); it != workers_.end();) {
+    if (it->done->load()) {
+      if (it->thread.joinable()) it->thread.join();
+      it = workers_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void MainFrame::ReconnectLostDevices() {
+  if (options_.arrivalsSuspended && options_.arrivalsSuspended()) return;
+  for (Family family : dev::kAllFamilies) {
+    DevicePage* page = GetPage(family);
+    if (page != nullptr && page->GetConnected() != 1) page->ConnectDevice();
+  }
+  PostMessage(dev::UM_JOB_END);
+}
+
+void MainFrame::CheckLostDevices() {
+  for (Family family : dev::kAllFamilies) {
+    DevicePage* page = GetPage(family);
+    if (page == nullptr || page->GetConnected() != 1) continue;
+    if (page->ProbeDevice() != 0) PostMessage(dev::NotificationsOf(family).lostMessage);
+  }
+  PostMessage(dev::UM_JOB_END);
+}
+
+std::intptr_t MainFrame::HandleMessage(std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam, bool& handled) {
+  handled = false;
+  if (msg == kit::msg::kNcLButtonDblClk) {
+    // A double click on the caption does not maximise.
+    handled = true;
+    return 0;
+  }
+  if (msg == kit::msg::kDeviceChange) {
+    switch (platform::ClassifyDeviceChange(wParam, lParam)) {
+      case platform::DeviceChange::Arrival: ReconnectLostDevices(); break;
+      case platform::DeviceChange::Removal: CheckLostDevices(); break;
+      case platform::DeviceChange::Other: break;
+    }
+    handled = true;
+    return 1;
+  }
+  if (msg == dev::UM_JOB_END && progress_ != nullptr) {
+    progress_->PostMessage(msg, wParam, lParam);
+    progress_ = nullptr;
+    JoinFinishedWorkers();
+  }
+  if (std::optional<std::wstring_view> name = dev::NotificationForMessage(msg)) {
+    pm_.SendNotify(nullptr, *name, 0, 0, true);
+  }
+  return 0;
+}
+
+void MainFrame::SetLanguage(const std::wstring& file) {
+  kit::LanguageManager::Obtain(file).Load(file);
+  SetWindowText(kit::TextTable::Global().Get(L"*088"));
+  LanguageState& state = CurrentLanguage();
+  for (std::size_t i = 0; i < kMacroActionNameIds.size(); ++i)
+    state.macroActionNames[i] = kit::TextTable::Global().Get(kMacroActionNameIds[i]);
+  if (kit::Control* root = pm_.GetRoot()) {
+    root->NeedUpdate();
+    root->Invalidate();
+  }
+}
+
+void MainFrame::SelectLanguageByOption(kit::Option* option) {
+  if (option == nullptr) return;
+  SetLanguage(option->GetUserData());
+  kit::LanguageManager::Obtain(option->GetUserData()).Load(option->GetUserData());
+  CurrentLanguage().selectedName = kit::TextTable::Global().Get(option->GetText());
+
+  if (std::optional<kit::FontSpec> chosen = pm_.GetFontInfo(option->GetFont())) {
+    pm_.SetDefaultFont(*chosen, false);
+    // Every font that is not a language option's takes the chosen face at its own size and style.
+    const int fonts = pm_.GetCustomFontCount();
+    for (int id = 0; id < fonts; ++id) {
+      if (languageFonts_.count(id) != 0) continue;
+      std::optional<kit::FontSpec> font = pm_.GetFontInfo(id);
+      if (!font) continue;
+      font->face = chosen->face;
+      pm_.AddFont(id, *font, false);
+    }
+    if (kit::Control* root = pm_.GetRoot()) {
+      root->NeedUpdate();
+      root->Invalidate();
+    }
+  }
+  pm_.SendNotify(nullptr, dev::kChangeLanguageProfile, 0, 0, true);
+}
+
+void MainFrame::SelectLanguageByList(kit::Combo* combo) {
+  if (combo == nullptr) return;
+  kit::ListLabelElement* item = combo->GetItem(combo->GetCurSel());
+  if (item == nullptr) return;
+  SetLanguage(item->GetUserData());
+  kit::LanguageManager::Obtain(item->GetUserData()).Load(item->GetUserData());
+  CurrentLanguage().selectedName = item->GetText();
+  if (kit::Control* root = pm_.GetRoot()) root->Invalidate();
+}
+
+}  // namespace app

@@ -1,0 +1,98 @@
+// The program's only top-level window: hosts one page per family, the device and language
+// selectors, runs device jobs behind the progress box and turns the workers' messages into the
+// notifications the pages receive.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/DeviceJob.h"
+#include "app/DevicePage.h"
+#include "device/DLLFunctionManager.h"
+#include "kit/Kit.h"
+
+namespace app {
+
+class ReadProgress;
+
+// Makes the page of a family for the main layout (the program's six page classes).
+using PageFactory = std::function<DevicePage*(Family family, MainFrame* frame)>;
+
+struct MainFrameOptions {
+  PageFactory pages;
+  // Connect-all step 1: read the Windows pointer settings into the program's record.
+  std::function<void()> readPointerSettings;
+  // True while device arrivals are to be ignored (a restarting Velk command is outstanding).
+  std::function<bool()> arrivalsSuspended;
+  // The temporary folder the macro library folder is derived from; the system's when empty.
+  std::wstring temporaryFolder;
+};
+
+// Process-wide paths set up by the main window's construction, for the file operations of other
+// parts of the program.
+const std::wstring& MacroLibraryFolder();  // <temp without its last five characters>Norvela_MacroBin
+const std::wstring& ProgramFolderPath();   // the program's folder, with a trailing separator
+
+class MainFrame : public kit::Window {
+ public:
+  MainFrame(halvren::device::DLLFunctionManager& devices, MainFrameOptions options);
+  ~MainFrame() override;
+
+  std::wstring GetWindowClassName() const override { return L"Halvren"; }
+  std::wstring GetSkinFile() override { return L"XML\\main_frame.xml"; }
+  std::wstring GetSkinFolder() override { return L"res\\Skin\\"; }
+  void InitWindow() override;
+  void Notify(kit::Notification& msg) override;
+  kit::Control* CreateControl(std::wstring_view className) override;
+  std::intptr_t HandleMessage(std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam, bool& handled) override;
+  void OnFinalMessage() override;
+
+  // --- device jobs (UI thread)
+  void StartDeviceJob(JobMode mode, JobBody body, int param);
+  // Arrival: connects every page that is not connected (unless arrivals are suspended).
+  void ReconnectLostDevices();
+  // Removal: re-tests every connected page; a gone device posts its lost message.
+  void CheckLostDevices();
+  bool JobRunning() const { return progress_ != nullptr; }
+  ReadProgress* GetProgress() const { return progress_; }
+
+  // --- localisation (UI thread)
+  void SetLanguage(const std::wstring& file);
+  void SelectLanguageByOption(kit::Option* option);
+  void SelectLanguageByList(kit::Combo* combo);
+  // Font index -> font of the language options, as the layout defines them.
+  const std::map<int, kit::FontSpec>& LanguageFonts() const { return languageFonts_; }
+
+  // --- pages
+  DevicePage* GetPage(Family family) const { return pages_[halvren::device::FamilyIndex(family)]; }
+  halvren::device::DLLFunctionManager& Devices() const { return devices_; }
+  const std::filesystem::path& ProgramFolder() const { return programFolder_; }
+
+ private:
+  int LanguageOptionCount() const;
+  void JoinFinishedWorkers();
+
+  halvren::device::DLLFunctionManager& devices_;
+  MainFrameOptions options_;
+  ReadProgress* progress_ = nullptr;
+  void* deviceNotification_ = nullptr;
+  std::array<DevicePage*, halvren::device::kFamilyCount> pages_{};
+  std::filesystem::path programFolder_;
+  std::map<int, kit::FontSpec> languageFonts_;
+  struct Worker {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> done;
+  };
+  std::vector<Worker> workers_;
+};
+
+}  // namespace app
