@@ -42,8 +42,11 @@ constexpr std::uint8_t kBrisaButtons[9][3] = {
     {1, 1, 0}, {1, 2, 0}, {1, 4, 0}, {1, 8, 0}, {1, 16, 0}, {5, 0, 0}, {7, 0, 0}, {8, 0, 0}, {16, 0, 0}};
 
 Bytes VdqMacro(int loop, const Bytes& events) {
-    Bytes d = {0xFD, static_cast<std::uint8_t>(loop)};
-    d.insert(d.end(), events.begin(), events.end());
+    Bytes d;
+    d.reserve(events.size() + 4);
+    d.push_back(0xFD);
+    d.push_back(static_cast<std::uint8_t>(loop));
+    for (std::uint8_t b : events) d.push_back(b);
     d.push_back(0xFC);
     d.push_back(0x00);
     return d;
@@ -237,11 +240,14 @@ Bytes NameBytes(const std::string& ascii, std::size_t bytes) {
 }
 
 Bytes BrisaMacroBytes(bool driver, bool stopStyle, int count, const Bytes& events) {
-    Bytes d = {static_cast<std::uint8_t>(stopStyle ? 1 : 0), 0};
+    Bytes d;
+    d.reserve(events.size() + 7);
+    d.push_back(static_cast<std::uint8_t>(stopStyle ? 1 : 0));
+    d.push_back(0);
     if (driver) d.push_back(0);
     d.push_back(0xFD);
     d.push_back(count <= 0 ? 0xFF : static_cast<std::uint8_t>(count - 1));
-    d.insert(d.end(), events.begin(), events.end());
+    for (std::uint8_t b : events) d.push_back(b);
     d.push_back(0xFC);
     const std::size_t lengthEnd = driver ? 3 : 2;
     const std::size_t length = d.size() - lengthEnd + 1;  // with the checksum still to come

@@ -23,10 +23,7 @@ constexpr Family kFamily = EMU_DRIVER ? Family::Brisa_Driver : Family::Brisa;
 // Size of the caller's data buffer of the macro read (buf[224] / buf[2016]).
 constexpr std::size_t kMacroReadBuffer = EMU_DRIVER ? 2016 : 224;
 
-DeviceHost& Host() {
-    static DeviceHost host(kFamily);
-    return host;
-}
+DeviceHost& Host() { return HostOf<kFamily>(); }
 
 int32_t GetWorking(std::size_t at, int32_t* out) {
     if (out == nullptr) return kFail;

@@ -18,4 +18,19 @@ inline bool InRange(std::int32_t v, std::int32_t lo, std::int32_t hi) { return v
 inline bool IsByte(std::int32_t v) { return InRange(v, 0, 255); }
 inline std::uint8_t Lo(std::int32_t v) { return static_cast<std::uint8_t>(v & 0xFF); }
 
+// The emulated device of this library, made on the first call.
+template <Family F>
+DeviceHost& HostOf() {
+#ifdef _WIN32
+    // Windows ends the other threads of a process before it unloads its libraries, and a thread
+    // cannot be joined while libraries are unloading: there the device lives as long as the process.
+    static DeviceHost* host = new DeviceHost(F);
+    return *host;
+#else
+    // Elsewhere a library may be unloaded while the process goes on; its thread is joined then.
+    static DeviceHost host(F);
+    return host;
+#endif
+}
+
 }  // namespace halvren::emu

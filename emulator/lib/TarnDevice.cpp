@@ -11,10 +11,7 @@ namespace ids = halvren::device;
 
 namespace {
 
-DeviceHost& Host() {
-    static DeviceHost host(Family::Tarn);
-    return host;
-}
+DeviceHost& Host() { return HostOf<Family::Tarn>(); }
 
 std::size_t BlockAt(int profile) { return profile == 0 ? tarn::kBlock0 : tarn::kBlock1; }
 std::size_t MacroAt(int slot) { return tarn::kMacros + static_cast<std::size_t>(slot) * (kTarnMacroName + kTarnMacroData); }

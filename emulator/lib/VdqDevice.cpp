@@ -32,10 +32,7 @@ constexpr Family kFamily = EMU_FAMILY_VALUE;
 constexpr std::size_t kMacroReadBuffer = kFamily == Family::Quill ? 512 : 256;
 constexpr std::size_t kMacroReadName = 18;
 
-DeviceHost& Host() {
-    static DeviceHost host(kFamily);
-    return host;
-}
+DeviceHost& Host() { return HostOf<kFamily>(); }
 
 // One byte of the device memory as an int.
 int32_t GetByte(std::size_t at, int32_t* out) {
