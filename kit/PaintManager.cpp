@@ -217,7 +217,7 @@ void PaintManager::SetFocus(Control* control) {
     e.type = UiEvent::kKillFocus;
     old->DoEvent(e);
   }
-  if (focus_ && focus_ == control) {
+  if (control && focus_ == control) {
     UiEvent e;
     e.type = UiEvent::kSetFocus;
     control->DoEvent(e);
@@ -382,6 +382,14 @@ void PaintManager::SetDefaultFont(const FontSpec& font, bool shared) {
   Invalidate();
 }
 
+bool PaintManager::ReplaceFontFace(int id, const std::wstring& face) {
+  auto font = GetFontInfo(id);
+  if (!font) return false;
+  font->face = face;
+  AddFont(id, *font, false);
+  return true;
+}
+
 FontSpec PaintManager::GetDefaultFontInfo() const {
   if (defaultFont_) return *defaultFont_;
   if (g_sharedDefaultFont) return *g_sharedDefaultFont;
@@ -472,12 +480,13 @@ void PaintManager::SetHotControl(Control* control, Point pt) {
     e.pt = pt;
     old->DoEvent(e);
   }
-  if (hot_ && hot_ == control) {
+  if (control && hot_ == control) {
     UiEvent e;
     e.type = UiEvent::kMouseEnter;
     e.pt = pt;
     control->DoEvent(e);
-    if (native_) {
+    // A handler may have removed the control (it is then no longer hot).
+    if (native_ && hot_ == control) {
       native_->SetCursor(control->GetCursor());
       if (!control->GetToolTip().empty())
         native_->ShowTooltip(TextTable::Global().Translate(control->GetToolTip()), control->GetPos());

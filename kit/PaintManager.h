@@ -111,6 +111,9 @@ class PaintManager {
   // Number of custom font slots (highest id + 1) of this window.
   int GetCustomFontCount() const;
   void SetDefaultFont(const FontSpec& font, bool shared = false);
+  // Gives font `id` another face, keeping its own size, bold, underline and italic (a window font, not
+  // shared). False when the layout has no such font.
+  bool ReplaceFontFace(int id, const std::wstring& face);
   FontSpec GetDefaultFontInfo() const;
   // The font to draw with for an index (-1 or unknown: the default), scaled.
   FontSpec ResolveFont(int id) const;

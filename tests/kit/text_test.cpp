@@ -114,14 +114,12 @@ TEST_F(KitTest, FontTableCanBeSwitchedToAnotherFace) {
   auto chosen = pm.GetFontInfo(1);
   ASSERT_TRUE(chosen);
   pm.SetDefaultFont(*chosen);
+  std::vector<int> replaced;
   for (int i = 0; i < pm.GetCustomFontCount(); ++i) {
-    if (i == 1) continue;
-    if (auto f = pm.GetFontInfo(i)) {
-      kit::FontSpec replaced = *f;
-      replaced.face = chosen->face;
-      pm.AddFont(i, replaced);
-    }
+    if (i != 1 && pm.ReplaceFontFace(i, chosen->face)) replaced.push_back(i);
   }
+  EXPECT_EQ(replaced, (std::vector<int>{0, 3}));  // font 2 does not exist
+  EXPECT_EQ(pm.GetFontInfo(1)->face, L"DejaVu Sans");
   EXPECT_EQ(pm.GetDefaultFontInfo(), *chosen);
   auto f3 = pm.GetFontInfo(3);
   ASSERT_TRUE(f3);
