@@ -93,6 +93,18 @@ Capture FromDc(HDC source, int width, int height, bool print, HWND window) {
 
 }  // namespace
 
+void PreferUnmanagedWineWindows() {
+  HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  if (!ntdll || !GetProcAddress(ntdll, "wine_get_version")) return;  // not Wine
+  wchar_t path[MAX_PATH] = {};
+  const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return;
+  std::wstring exe(path, n);
+  exe = exe.substr(exe.find_last_of(L"\\/") + 1);
+  const std::wstring key = L"Software\\Wine\\AppDefaults\\" + exe + L"\\X11 Driver";
+  RegSetKeyValueW(HKEY_CURRENT_USER, key.c_str(), L"Managed", REG_SZ, L"N", 2 * sizeof(wchar_t));
+}
+
 bool PumpUntil(const std::function<bool()>& done, int limitMs) {
   const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(limitMs > 0 ? limitMs : 0);
   for (;;) {
@@ -136,11 +148,26 @@ bool ReleaseClient(WindowHandle window, int x, int y) {
 bool ClickClient(WindowHandle window, int x, int y, Button button) {
   const DWORD down = button == Button::Left ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_RIGHTDOWN;
   const DWORD up = button == Button::Left ? MOUSEEVENTF_LEFTUP : MOUSEEVENTF_RIGHTUP;
-  return MouseAt(window, x, y, 0) && MouseAt(window, x, y, down) && MouseAt(window, x, y, up);
+  // The point is fixed before the press: the window may be gone by the release.
+  if (!ToScreen(window, x, y)) return false;
+  bool ok = true;
+  for (DWORD flags : {DWORD{0}, down, up}) {
+    ok = SendMouse(flags, x, y) && ok;
+    PumpUntil([] { return false; }, 30);
+  }
+  return ok;
 }
 
 bool WheelClient(WindowHandle window, int x, int y, int delta) {
-  return MouseAt(window, x, y, MOUSEEVENTF_WHEEL, delta);
+  // The wheel goes to the focused window; the pointer is put over the point first.
+  if (!MouseAt(window, x, y, 0)) return false;
+  INPUT in{};
+  in.type = INPUT_MOUSE;
+  in.mi.mouseData = static_cast<DWORD>(delta);
+  in.mi.dwFlags = MOUSEEVENTF_WHEEL;
+  const bool ok = SendInput(1, &in, sizeof(INPUT)) == 1;
+  PumpUntil([] { return false; }, 30);
+  return ok;
 }
 
 bool TypeText(const std::wstring& text) {

@@ -12,6 +12,12 @@ namespace kit::win32::probe {
 
 using WindowHandle = void*;  // an HWND
 
+// Under Wine on a bare X server (no window manager), hiding or destroying a window that Wine
+// believes a window manager looks after waits two seconds for an answer that never comes. This
+// tells Wine, for the running executable only, to manage its windows itself. Call it before the
+// first window of the process; it does nothing on Windows.
+void PreferUnmanagedWineWindows();
+
 // Dispatches the calling thread's messages until `done` returns true or `limitMs` has passed.
 // Returns what `done` last returned. A bounded wait, not a timing check.
 bool PumpUntil(const std::function<bool()>& done, int limitMs = 10000);

@@ -947,15 +947,12 @@ LRESULT CALLBACK PopupKeyHook(int code, WPARAM w, LPARAM l) {
 void Win32BackendImpl::SetPopupVisible(Win32Window* popup, bool visible) {
   popups_.erase(std::remove(popups_.begin(), popups_.end(), popup), popups_.end());
   if (visible && popup->Transient()) popups_.push_back(popup);
-  const DWORD thread = GetCurrentThreadId();
+  // The hooks stay once set: the release of the press that closed the last pop-up still has to
+  // be dropped after the pop-up is gone. With no pop-up open they let everything pass.
   if (!popups_.empty() && !mouseHook_) {
+    const DWORD thread = GetCurrentThreadId();
     mouseHook_ = SetWindowsHookExW(WH_MOUSE, PopupMouseHook, nullptr, thread);
     keyHook_ = SetWindowsHookExW(WH_KEYBOARD, PopupKeyHook, nullptr, thread);
-    swallowUntilUp_ = 0;
-  } else if (popups_.empty() && mouseHook_) {
-    UnhookWindowsHookEx(mouseHook_);
-    if (keyHook_) UnhookWindowsHookEx(keyHook_);
-    mouseHook_ = keyHook_ = nullptr;
   }
 }
 
@@ -999,6 +996,7 @@ bool Win32BackendImpl::MouseHook(WPARAM msg, const MOUSEHOOKSTRUCT& info) {
     default:
       return false;
   }
+  swallowUntilUp_ = 0;  // a new press: an earlier release that never came is forgotten
   if (popups_.empty() || InsidePopup(info.pt)) return false;
   // A press outside every open pop-up closes them all and goes no further (it would otherwise
   // reopen the list it just closed when it lands on the combo box).

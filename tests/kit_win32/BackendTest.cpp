@@ -19,6 +19,13 @@ constexpr kit::Color kWhite = 0xFFFFFFFF;
 
 kit::Backend& B() { return kit::win32::Win32(); }
 
+// Before the first window of the test process (see PreferUnmanagedWineWindows).
+class WineDisplay : public ::testing::Environment {
+ public:
+  void SetUp() override { probe::PreferUnmanagedWineWindows(); }
+};
+const auto* const g_wineDisplay = ::testing::AddGlobalTestEnvironment(new WineDisplay);
+
 bool IsDark(std::uint32_t px) {
   return ((px >> 16) & 0xFF) + ((px >> 8) & 0xFF) + (px & 0xFF) < 3 * 128;
 }

@@ -82,7 +82,7 @@ class Recorder : public kit::WindowEvents {
     int n = 0;
     for (const auto& m : mouse)
       if (m.action == action && (action == kit::MouseAction::kMove || action == kit::MouseAction::kLeave ||
-                                 m.button == button))
+                               action == kit::MouseAction::kWheel || m.button == button))
         ++n;
     return n;
   }
@@ -108,7 +108,7 @@ inline kit::NativeWindow* OpenWindow(Recorder& rec, kit::Rect rect, kit::WindowK
   p.toolWindow = noActivate;
   kit::NativeWindow* w = kit::win32::Win32().CreateNativeWindow(p, rec);
   if (w && !kit::win32::probe::WaitShown(w->Handle())) return nullptr;
-  if (w && !noActivate) kit::win32::probe::Activate(w->Handle());
+  if (w && !noActivate && kind != kit::WindowKind::kChild) kit::win32::probe::Activate(w->Handle());
   return w;
 }
 
