@@ -1,1 +1,196 @@
+// Native only: the libraries unloaded and loaded again, several threads on one device (run under
+// AddressSanitizer and UBSan), and the control tool as a separate program.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "device/DeviceIds.h"
+#include "device/EntryPoints.h"
+#include "emulator/core/Control.h"
+#include "emulator/core/Image.h"
+#include "tests/emulator/EmulatorTestSupport.h"
+
+using namespace halvren::device;
+using emutest::Devices;
+
+namespace {
+
+std::string LibraryPath(Family f) {
+    return (emutest::LibraryFolder() / (std::string(Info(f).libraryName) + ".so")).string();
+}
+
+// A private copy of a device library: a fresh instance of the device with nothing in memory,
+// independent of the copy the shared manager keeps open. Each copy gets a file name of its own.
+class PrivateLibrary {
+public:
+    PrivateLibrary(Family f, const std::filesystem::path& folder, int n) {
+        const auto copy = folder / ("private-" + std::string(Info(f).tag) + "-" + std::to_string(n) + ".so");
+        std::filesystem::copy_file(LibraryPath(f), copy, std::filesystem::copy_options::overwrite_existing);
+        handle_ = dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL);
+    }
+    ~PrivateLibrary() {
+        if (handle_ != nullptr) dlclose(handle_);
+    }
+    template <typename Fn>
+    Fn Get(const char* name) const {
+        return reinterpret_cast<Fn>(dlsym(handle_, name));
+    }
+    bool ok() const { return handle_ != nullptr; }
+
+private:
+    void* handle_ = nullptr;
+};
+
+TEST(EmulatorNative, StateOutlivesTheLibraryInstance) {
+    emutest::ScopedStateDir dir;
+    const auto libs = dir.path() / "libs";
+    std::filesystem::create_directories(libs);
+    {
+        PrivateLibrary velk(Family::Velk, libs, 1);
+        ASSERT_TRUE(velk.ok()) << dlerror();
+        auto set = velk.Get<fn::Device_Set_CPI_Value_Velk>("Device_Set_CPI_Value_Velk");
+        auto setKey = velk.Get<fn::Devcie_Set_Macro_Key_Velk>("Devcie_Set_Macro_Key_Velk");
+        ASSERT_NE(set, nullptr);
+        ASSERT_EQ(set(4, 4321), 0);
+        ASSERT_EQ(setKey(2, 3, 2, 1, 0, 6), 0);
+    }
+    PrivateLibrary again(Family::Velk, libs, 2);
+    ASSERT_TRUE(again.ok()) << dlerror();
+    auto get = again.Get<fn::Device_Get_CPI_Value_Velk>("Device_Get_CPI_Value_Velk");
+    auto getKey = again.Get<fn::Devcie_Get_Macro_Key_Velk>("Devcie_Get_Macro_Key_Velk");
+    int32_t value = 0;
+    ASSERT_EQ(get(4, &value), 0);
+    EXPECT_EQ(value, 4321);
+    uint8_t k[4] = {};
+    ASSERT_EQ(getKey(2, 3, &k[0], &k[1], &k[2], &k[3]), 0);
+    EXPECT_EQ(k[3], 6);
+}
+
+TEST(EmulatorNative, AMissingOrDamagedStateFileMeansFactorySettings) {
+    emutest::ScopedStateDir dir;
+    int32_t count = 0;
+    ASSERT_EQ(Devices().Call(&DornEntryPoints::Device_Get_Number_CPI_Dorn, &count), 0);
+    const int32_t factory = count;
+    ASSERT_EQ(Devices().Call(&DornEntryPoints::Device_Set_Number_CPI_Dorn, factory == 7 ? 6 : 7), 0);
+    // A state file of the wrong size (a torn copy from elsewhere) is not taken.
+    FILE* f = std::fopen((dir.path() / "Dorn.img").string().c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("short", f);
+    std::fclose(f);
+    ASSERT_EQ(Devices().Call(&DornEntryPoints::Device_Get_Number_CPI_Dorn, &count), 0);
+    EXPECT_EQ(count, factory);
+    EXPECT_EQ(Devices().Call(&DornEntryPoints::ReadDeviceData_Dorn), 0);
+}
+
+// Several threads at once on one device, as the program's worker and UI threads may be. Each
+// thread owns one button of the third profile and one stage, so every final value is known;
+// a lost update, a torn image or a data race shows as a wrong value or a sanitizer report.
+TEST(EmulatorNative, ConcurrentCallsOnOneDeviceLoseNothing) {
+    emutest::ScopedStateDir dir;
+    constexpr int kThreads = 6;
+    constexpr int kRounds = 60;
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    emutest::CallbackProbe probe;
+    ASSERT_EQ(Devices().Call(&VelkEntryPoints::Device_SetCallBack_Velk, &emutest::CallbackProbe::Change, &probe), 0);
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t, &failures] {
+            for (int r = 1; r <= kRounds; ++r) {
+                if (Devices().Call(&VelkEntryPoints::Devcie_Set_Macro_Key_Velk, 3, t + 1, 2, 0, r, t) != 0) ++failures;
+                if (Devices().Call(&VelkEntryPoints::Device_Set_CPI_Value_Velk, t, 1000 * t + r) != 0) ++failures;
+                uint8_t a, b, c, d;
+                if (Devices().Call(&VelkEntryPoints::Devcie_Get_Macro_Key_Velk, 3, t + 1, &a, &b, &c, &d) != 0 || c != r) {
+                    ++failures;
+                }
+                int32_t status = 0;
+                if (Devices().Call(&VelkEntryPoints::ReadDeviceData_Velk, &status) != 0) ++failures;
+            }
+        });
+    }
+    // Meanwhile the device's own DPI button is pressed, as the control tool does it.
+    std::thread presser([&] {
+        halvren::emu::DeviceFiles files(dir.path(), halvren::emu::Family::Velk);
+        for (int i = 0; i < 10; ++i) {
+            if (!halvren::emu::PressButton(files, halvren::emu::Button::Dpi)) ++failures;
+        }
+    });
+    for (auto& th : threads) th.join();
+    presser.join();
+    EXPECT_TRUE(emutest::WaitUntil([&] { return probe.Changes() >= 1; }));
+    Devices().Call(&VelkEntryPoints::Device_SetCallBack_Velk, nullptr, nullptr);
+    EXPECT_EQ(failures.load(), 0);
+    for (int t = 0; t < kThreads; ++t) {
+        uint8_t a, b, c, d;
+        ASSERT_EQ(Devices().Call(&VelkEntryPoints::Devcie_Get_Macro_Key_Velk, 3, t + 1, &a, &b, &c, &d), 0);
+        EXPECT_EQ(c, kRounds);
+        EXPECT_EQ(d, t);
+        int32_t value = 0;
+        ASSERT_EQ(Devices().Call(&VelkEntryPoints::Device_Get_CPI_Value_Velk, t, &value), 0);
+        EXPECT_EQ(value, 1000 * t + kRounds);
+    }
+}
+
+// ---- the control tool ---------------------------------------------------------------------
+
+int RunTool(const std::string& args, std::string* out = nullptr) {
+    const std::string tool = (emutest::LibraryFolder() / "norvela-emu").string();
+    const std::string command = "\"" + tool + "\" " + args + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return -1;
+    char buf[512];
+    std::string text;
+    while (std::fgets(buf, sizeof buf, pipe) != nullptr) text += buf;
+    const int status = pclose(pipe);
+    if (out != nullptr) *out = text;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(EmulatorTool, WrongArgumentsGiveTheUsageAndAFailure) {
+    emutest::ScopedStateDir dir;
+    const char* wrong[] = {"", "frobnicate", "press", "press Velk", "press Velk wheel", "press Mouse dpi",
+                           "press Tarn dpi", "unplug", "variant Dorn strip", "show Velk extra", "--dir"};
+    for (const char* args : wrong) {
+        std::string out;
+        EXPECT_NE(RunTool(args, &out), 0) << args;
+        EXPECT_FALSE(out.empty()) << args;
+    }
+    std::string out;
+    ASSERT_EQ(RunTool("bogus", &out), 2);
+    EXPECT_NE(out.find("usage: norvela-emu"), std::string::npos);
+}
+
+TEST(EmulatorTool, PlugPressCorruptAndShowReachTheLibraries) {
+    emutest::ScopedStateDir dir;
+    ASSERT_EQ(Devices().Call(&QuillEntryPoints::InitMCUDevice_Quill, kCommonVendorId, kMouseProductId, 1), 0);
+    ASSERT_EQ(RunTool("unplug quill"), 0);
+    EXPECT_NE(Devices().Call(&QuillEntryPoints::InitMCUDevice_Quill, kCommonVendorId, kMouseProductId, 1), 0);
+    std::string out;
+    ASSERT_EQ(RunTool("list", &out), 0);
+    EXPECT_NE(out.find("Quill         unplugged"), std::string::npos) << out;
+    EXPECT_NE(RunTool("press Quill dpi"), 0) << "an unplugged mouse cannot be pressed";
+    ASSERT_EQ(RunTool("plug Quill"), 0);
+    EXPECT_EQ(Devices().Call(&QuillEntryPoints::InitMCUDevice_Quill, kCommonVendorId, kMouseProductId, 1), 0);
+
+    emutest::CallbackProbe probe;
+    ASSERT_EQ(Devices().Call(&QuillEntryPoints::Device_SetCallBack_Quill, &emutest::CallbackProbe::Change, &probe), 0);
+    ASSERT_EQ(RunTool("press Quill profile"), 0);
+    EXPECT_TRUE(emutest::WaitUntil([&] { return probe.Changes() == 1; }));
+    Devices().Call(&QuillEntryPoints::Device_SetCallBack_Quill, nullptr, nullptr);
+
+    ASSERT_EQ(RunTool("corrupt Quill"), 0);
+    EXPECT_EQ(Devices().Call(&QuillEntryPoints::ReadDeviceData_Quill), kUnusableConfiguration);
+    ASSERT_EQ(RunTool("factory Quill"), 0);
+    EXPECT_EQ(Devices().Call(&QuillEntryPoints::ReadDeviceData_Quill), 0);
+
+    ASSERT_EQ(Devices().Call(&QuillEntryPoints::Device_Set_CPI_Value_Quill, 0, 4242), 0);
+    ASSERT_EQ(RunTool("show quill", &out), 0);
+    EXPECT_NE(out.find("stage 1: step 4242"), std::string::npos) << out;
+    EXPECT_NE(out.find("Macros: 2"), std::string::npos) << out;
+}
+
+}  // namespace
