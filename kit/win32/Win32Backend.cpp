@@ -286,16 +286,28 @@ void Win32Window::DropEditor() {
 }
 
 void Win32Window::ShowEditor(const EditorRequest& request) {
-  // A fresh control each time: alignment and the number, password and read-only styles are fixed
-  // when an edit control is created.
-  DropEditor();
-  editorRequest_ = request;
   DWORD style = WS_CHILD | ES_AUTOHSCROLL;
   if (request.align & text::kCenter) style |= ES_CENTER;
   else if (request.align & text::kRight) style |= ES_RIGHT;
   if (request.numberOnly) style |= ES_NUMBER;
   if (request.readOnly) style |= ES_READONLY;
   if (request.password) style |= ES_PASSWORD;
+  const DWORD styleMask = ES_CENTER | ES_RIGHT | ES_NUMBER | ES_READONLY | ES_PASSWORD;
+
+  // The same editor again while it is open (the control corrected its text): update it in place,
+  // so that the caret stays where the user was typing. Otherwise a fresh edit control, because
+  // alignment and the password style are fixed when an edit control is created.
+  const bool reuse = editorOpen_ && editor_ &&
+                     (static_cast<DWORD>(GetWindowLongPtrW(editor_, GWL_STYLE)) & styleMask) == (style & styleMask);
+  DWORD caret = 0;
+  int oldLength = 0;
+  if (reuse) {
+    SendMessageW(editor_, EM_GETSEL, 0, reinterpret_cast<LPARAM>(&caret));
+    oldLength = GetWindowTextLengthW(editor_);
+  } else {
+    DropEditor();
+  }
+  editorRequest_ = request;
 
   HFONT font = backend_.Fonts().GdiFont(request.font);
   // The edit control draws from its top edge: centre one line of text in the requested rectangle.
@@ -311,23 +323,39 @@ void Win32Window::ShowEditor(const EditorRequest& request) {
   const int height = std::min(r.Height(), lineHeight);
   const int top = r.top + (r.Height() - height) / 2;
 
-  editor_ = CreateWindowExW(0, L"EDIT", L"", style, r.left, top, r.Width(), height, hwnd_,
-                            reinterpret_cast<HMENU>(kEditorId), backend_.Instance(), nullptr);
-  if (!editor_) return;
-  SetWindowSubclass(editor_, EditorProc, kEditorSubclassId, reinterpret_cast<DWORD_PTR>(this));
+  if (!reuse) {
+    editor_ = CreateWindowExW(0, L"EDIT", L"", style, r.left, top, r.Width(), height, hwnd_,
+                              reinterpret_cast<HMENU>(kEditorId), backend_.Instance(), nullptr);
+    if (!editor_) return;
+    SetWindowSubclass(editor_, EditorProc, kEditorSubclassId, reinterpret_cast<DWORD_PTR>(this));
+  } else {
+    SetWindowPos(editor_, nullptr, r.left, top, r.Width(), height, SWP_NOZORDER | SWP_NOACTIVATE);
+  }
   SendMessageW(editor_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   SendMessageW(editor_, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(1, 1));
   SendMessageW(editor_, EM_SETLIMITTEXT, request.maxLength > 0 ? request.maxLength : 0x7FFFFFFE, 0);
+  SendMessageW(editor_, EM_SETREADONLY, request.readOnly ? TRUE : FALSE, 0);
   if (editorBrush_) DeleteObject(editorBrush_);
   editorBrush_ = CreateSolidBrush(ToColorRef(request.backColor));
 
   std::wstring initial = request.text;
   if (request.maxLength > 0 && initial.size() > static_cast<size_t>(request.maxLength))
     initial.resize(static_cast<size_t>(request.maxLength));
-  editorSetting_ = true;
-  SetWindowTextW(editor_, initial.c_str());
-  editorSetting_ = false;
+  if (!reuse || TextOf(editor_) != initial) {
+    editorSetting_ = true;
+    SetWindowTextW(editor_, initial.c_str());
+    editorSetting_ = false;
+  }
 
+  if (reuse) {
+    // Characters taken away before the caret move it back by as many.
+    const int length = static_cast<int>(initial.size());
+    int at = static_cast<int>(caret) - std::max(0, oldLength - length);
+    at = std::clamp(at, 0, length);
+    SendMessageW(editor_, EM_SETSEL, at, at);
+    InvalidateRect(editor_, nullptr, TRUE);
+    return;
+  }
   editorOpen_ = true;
   ShowWindow(editor_, SW_SHOW);
   ::SetFocus(editor_);
@@ -624,11 +652,11 @@ LRESULT Win32Window::Handle(UINT msg, WPARAM w, LPARAM l) {
       return 0;
     }
     case WM_SETFOCUS:
-      if (editor_ && reinterpret_cast<HWND>(w) == editor_) return 0;  // back from our own editor
+      if (w && IsChild(hwnd_, reinterpret_cast<HWND>(w))) return 0;  // back from our own editor
       events_.OnFocus(true);
       return 0;
     case WM_KILLFOCUS:
-      if (editor_ && reinterpret_cast<HWND>(w) == editor_) return 0;  // into our own editor
+      if (w && IsChild(hwnd_, reinterpret_cast<HWND>(w))) return 0;  // into our own editor
       events_.OnFocus(false);
       return 0;
     case WM_CAPTURECHANGED:
