@@ -348,10 +348,33 @@ bool Control::DrawImage(Canvas& canvas, std::wstring_view description, const Rec
   return true;
 }
 
+std::size_t LeadingIndent(std::wstring_view text, int& indent) {
+  indent = 0;
+  std::size_t i = 0;
+  // "<x N>" at the start of a text moves it N layout units to the right (rows of lists indent this way).
+  while (text.size() - i >= 5 && text[i] == L'<' && (text[i + 1] == L'x' || text[i + 1] == L'X') && text[i + 2] == L' ') {
+    std::size_t close = text.find(L'>', i + 3);
+    if (close == std::wstring_view::npos) break;
+    auto n = ParseInt(text.substr(i + 3, close - i - 3));
+    if (!n || *n < 0 || *n > 10000) break;
+    indent += static_cast<int>(*n);
+    i = close + 1;
+  }
+  return i;
+}
+
 void Control::DrawTextIn(Canvas& canvas, const Rect& rc, const std::wstring& text, Color color) {
   if (text.empty()) return;
   FontSpec font = manager_ ? manager_->ResolveFont(font_) : FontSpec{};
-  canvas.DrawText(rc, text, font, color ? color : 0xFF000000, textStyle_);
+  int indent = 0;
+  std::size_t skip = LeadingIndent(text, indent);
+  if (skip == 0) {
+    canvas.DrawText(rc, text, font, color ? color : 0xFF000000, textStyle_);
+    return;
+  }
+  Rect moved = rc;
+  moved.left = std::min(moved.right, moved.left + Scale(indent));
+  canvas.DrawText(moved, text.substr(skip), font, color ? color : 0xFF000000, textStyle_);
 }
 
 void Control::Notify(std::wstring_view type, std::uintptr_t wParam, std::intptr_t lParam, bool async) {

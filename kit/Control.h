@@ -295,5 +295,7 @@ class TabLayout : public Container {
 // Parses "l,t,r,b" (fewer numbers leave the rest 0); false when malformed.
 bool ParseRect(std::wstring_view s, Rect& out);
 bool ParseBool(std::wstring_view s);
+// Length of the leading "<x N>" markers of a text (0 when none) and their total N.
+std::size_t LeadingIndent(std::wstring_view text, int& indent);
 
 }  // namespace kit

@@ -63,6 +63,8 @@ class Window : public WindowEvents, public INotifyUI, public IDialogBuilderCallb
   void CenterWindow();
   void ResizeClient(int width, int height);
   Rect GetWindowRect() const;
+  // A client point (a notification's ptMouse) in screen coordinates.
+  Point ClientToScreen(Point client) const { return native_ ? native_->ClientToScreen(client) : client; }
   void MoveWindow(const Rect& rc);
   void SetWindowText(const std::wstring& title);
   const std::wstring& GetWindowText() const { return title_; }

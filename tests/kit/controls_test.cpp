@@ -442,3 +442,24 @@ TEST_F(KitControls, TimersBelongToTheirControl) {
 }
 
 }  // namespace
+
+namespace {
+using kittest::KitTest;
+namespace hl = kit::headless;
+
+TEST_F(KitControls, LeadingIndentMarkersShiftTheRowText) {
+  auto* list = Find<kit::List>(*w, L"list");
+  list->RemoveAll();
+  auto* row = list->AddItem(L"<x 6><x 24>Delay 50 ms");
+  list->AddItem(L"<x 6");  // not a marker: drawn as it is
+  w->GetPaintManager().LayoutIfNeeded();
+  int rowLeft = row->GetPos().left;
+  std::vector<std::pair<std::wstring, int>> drawn;
+  for (const auto& op : hl::WindowOf(row)->Paint().ops) {
+    if (op.kind == hl::DrawOp::kText) drawn.emplace_back(op.text, op.rect.left - rowLeft);
+  }
+  EXPECT_NE(std::find(drawn.begin(), drawn.end(), std::make_pair(std::wstring(L"Delay 50 ms"), 30)), drawn.end());
+  EXPECT_NE(std::find(drawn.begin(), drawn.end(), std::make_pair(std::wstring(L"<x 6"), 0)), drawn.end());
+}
+
+}  // namespace
