@@ -119,6 +119,12 @@ void MainFrame::InitWindow() {
     if (std::optional<kit::FontSpec> font = pm_.GetFontInfo(option->GetFont())) languageFonts_[option->GetFont()] = *font;
   }
 
+  // The device selector names the page the tab layout shows first (quietly: no tab change).
+  auto* deviceCombo = dynamic_cast<kit::Combo*>(FindControl(L"device_combo"));
+  auto* tabs = dynamic_cast<kit::TabLayout*>(FindControl(L"tab_switch"));
+  if (deviceCombo != nullptr && tabs != nullptr && deviceCombo->GetCurSel() < 0)
+    deviceCombo->SelectItem(tabs->GetCurSel(), false);
+
   // 4. Centred and shown.
   CenterWindow();
   ShowWindow(true, true);

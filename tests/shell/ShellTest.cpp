@@ -1,0 +1,402 @@
+// The main window with the program's pages over the emulated devices: connect-all, arrivals and
+// removals, device jobs, the message table, the selectors and the languages.
+#include <gtest/gtest.h>
+
+#include "ShellTestSupport.h"
+#include "app/Localisation.h"
+#include "app/MessageBoxes.h"
+#include "emulator/core/Control.h"
+#include "emulator/core/StateFolder.h"
+
+#include <thread>
+#include "device/Notifications.h"
+#include "keys/TextLookup.h"
+#include "platform/DeviceNotifications.h"
+
+namespace shelltest {
+namespace {
+
+namespace dev = halvren::device;
+namespace hl = kit::headless;
+
+std::vector<Family> EnabledPages(const ShellTest& t, const std::function<bool(Family)>& enabled) {
+  std::vector<Family> out;
+  for (Family f : dev::kAllFamilies)
+    if (enabled(f)) out.push_back(f);
+  (void)t;
+  return out;
+}
+
+TEST_F(ShellTest, StartWithoutDeviceShowsTheProgressBoxThenEveryPageDisabled) {
+  PlugOnly({});
+  const int registrations = platform::HidRegistrationCount();
+  ASSERT_TRUE(OpenFrame());
+  EXPECT_EQ(platform::HidRegistrationCount(), registrations + 1);
+  // Up to the moment the connect-all job starts: its progress box is open over the main window.
+  ASSERT_TRUE(PumpUntil([&] { return frame->JobRunning(); }));
+  hl::HeadlessWindow* progress = backend->FindByClass(L"ReadProgress");
+  ASSERT_NE(progress, nullptr);
+  EXPECT_TRUE(progress->IsVisible());
+  EXPECT_TRUE(progress->Params().topmost);
+  const kit::Rect box = progress->WindowRect();
+  const kit::Rect main = frame->GetWindowRect();
+  EXPECT_EQ(box.Width(), 544);
+  EXPECT_EQ(box.Height(), 394);
+  EXPECT_EQ(box.left, main.left + (main.Width() - 544) / 2);
+  EXPECT_EQ(box.top, main.top + (main.Height() - 394) / 2);
+
+  ASSERT_TRUE(SettleJobs());
+  EXPECT_EQ(backend->FindByClass(L"ReadProgress"), nullptr);
+  EXPECT_EQ(pointerReads.load(), 1);
+  for (Family f : dev::kAllFamilies) {
+    ASSERT_NE(Page(f), nullptr) << dev::Info(f).tag;
+    ASSERT_NE(Page(f)->GetRoot(), nullptr) << dev::Info(f).tag;
+    EXPECT_FALSE(PageEnabled(f)) << dev::Info(f).tag;
+    EXPECT_EQ(Page(f)->GetConnected(), 0) << dev::Info(f).tag;
+  }
+  // The first language is loaded and titles the window.
+  EXPECT_EQ(frame->GetWindowText(), EnglishText(L"*088"));
+  EXPECT_NE(frame->GetWindowText(), L"*088");
+  EXPECT_EQ(backend->Find(frame->GetHWND())->Title(), EnglishText(L"*088"));
+}
+
+TEST_F(ShellTest, WithTheVelkPluggedOnlyTheVelkPageIsEnabled) {
+  PlugOnly({Family::Velk});
+  ASSERT_TRUE(OpenFrame());
+  ASSERT_TRUE(SettleJobs());
+  EXPECT_EQ(EnabledPages(*this, [&](Family f) { return PageEnabled(f); }), (std::vector<Family>{Family::Velk}));
+  EXPECT_EQ(Page(Family::Velk)->GetConnected(), 1);
+  EXPECT_EQ(Counts(Family::Velk).reads.load(), 1);
+  // The view is handed to the UI thread by the read notification, before the job's end.
+  const int read = log.IndexOf(dev::kReadVelkData);
+  ASSERT_GE(read, 0);
+  EXPECT_GT(log.IndexOf(dev::kUpdateProfile), read);
+  EXPECT_EQ(log.Count(dev::kReadDornData), 0);
+}
+
+TEST_F(ShellTest, AnArrivalConnectsTheAbsentPageWithoutReadingConnectedOnes) {
+  PlugOnly({Family::Velk});
+  ASSERT_TRUE(OpenFrame());
+  ASSERT_TRUE(SettleJobs());
+  ASSERT_TRUE(PageEnabled(Family::Velk));
+
+  SetPlugged(Family::Dorn, true);
+  const std::size_t mark = log.types.size();
+  EXPECT_EQ(DeviceChange(platform::kDeviceArrival), 1);
+  ASSERT_TRUE(PumpUntil([&] { return log.IndexOf(dev::kUpdateProfile, mark) >= 0; }));
+  EXPECT_TRUE(PageEnabled(Family::Dorn));
+  EXPECT_TRUE(PageEnabled(Family::Velk));
+  EXPECT_EQ(Counts(Family::Velk).reads.load(), 1);  // not read again
+  EXPECT_EQ(Counts(Family::Dorn).reads.load(), 1);
+  EXPECT_EQ(backend->FindByClass(L"ReadProgress"), nullptr);  // arrivals show no progress box
+}
+
+TEST_F(ShellTest, ArrivalsAreIgnoredWhileAVelkRestartIsOutstanding) {
+  PlugOnly({});
+  ASSERT_TRUE(OpenFrame());
+  ASSERT_TRUE(SettleJobs());
+  SetPlugged(Family::Velk, true);
+  arrivalsSuspended = true;
+  EXPECT_EQ(DeviceChange(platform::kDeviceArrival), 1);
+  backend->Pump();
+  EXPECT_EQ(Counts(Family::Velk).reads.load(), 0);
+  EXPECT_FALSE(PageEnabled(Family::Velk));
+  arrivalsSuspended = false;
+  const std::size_t mark = log.types.size();
+  DeviceChange(platform::kDeviceArrival);
+  ASSERT_TRUE(PumpUntil([&] { return log.IndexOf(dev::kUpdateProfile, mark) >= 0; }));
+  EXPECT_TRUE(PageEnabled(Family::Velk));
+}
+
+TEST_F(ShellTest, ARemovalDisablesOnlyTheLostFamilyWithItsErrorBeforeTheUpdate) {
+  PlugOnly({Family::Velk, Family::Dorn});
+  ASSERT_TRUE(OpenFrame());
+  ASSERT_TRUE(SettleJobs());
+  ASSERT_TRUE(PageEnabled(Family::Velk));
+  ASSERT_TRUE(PageEnabled(Family::Dorn));
+
+  SetPlugged(Family::Velk, false);
+  const std::size_t mark = log.types.size();
+  EXPECT_EQ(DeviceChange(platform::kDeviceRemoveComplete), 1);
+  ASSERT_TRUE(PumpUntil([&] { return log.IndexOf(dev::kUpdateProfile, mark) >= 0; }));
+  const int lost = log.IndexOf(dev::kVelkConnectError, mark);
+  ASSERT_GE(lost, 0);
+  EXPECT_LT(lost, log.IndexOf(dev::kUpdateProfile, mark));
+  EXPECT_EQ(log.IndexOf(dev::kDornConnectError, mark), -1);
+  EXPECT_FALSE(PageEnabled(Family::Velk));
+  EXPECT_EQ(Page(Family::Velk)->GetConnected(), 0);
+  EXPECT_TRUE(PageEnabled(Family::Dorn));
+  EXPECT_EQ(Counts(Family::Dorn).reads.load(), 1);
+}
+
+TEST_F(ShellTest, DeviceChangesOfOtherKindsChangeNothing) {
+  PlugOnly({Family::Velk});
+  ASSERT_TRUE(OpenFrame());
+  ASSERT_TRUE(SettleJobs());
+  SetPlugged(Family::Velk, false);
+  SetPlugged(Family::Dorn, true);
+  const std::size_t mark = log.types.size();
+  // A removal of something that is not a device interface, and an event that is no arrival.
+  EXPECT_EQ(DeviceChange(platform::kDeviceRemoveComplete, /*volume*/ 2), 1);
+  EXPECT_EQ(DeviceChange(platform::kDeviceArrival, 2), 1);
+  EXPECT_EQ(DeviceChange(0x0007), 1);  // DBT_DEVNODES_CHANGED
+  backend->Pump();
+  EXPECT_EQ(log.types.size(), mark);
+  EXPECT_TRUE(PageEnabled(Family::Velk));
+  EXPECT_FALSE(PageEnabled(Family::Dorn));
+}
+
+TEST_F(ShellTest, ASecondWriteRequestWhileAJobRunsIsDropped) {
+  PlugOnly({Family::Velk});
+  ASSERT_TRUE(OpenFrame());
+  ASSERT_TRUE(SettleJobs());
+  std::atomic<bool> release{false};
+  std::atomic<bool> rootDisabledDuringCommand{false};
+  onCommand = [&](Family, int) {
+    while (!release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return false;
+  };
+  kit::PaintManager& pm = frame->GetPaintManager();
+  // Both in one handler, as the DPI stage change sends its requests.
+  pm.SendNotify(nullptr, dev::kWriteVelkData, 0, 2, true);
+  pm.SendNotify(nullptr, dev::kWriteVelkData, 0, 8, true);
+  ASSERT_TRUE(PumpUntil([&] { return frame->JobRunning() && Counts(Family::Velk).commands.load() == 1; }));
+  ASSERT_TRUE(PumpUntil([&] { return !PageEnabled(Family::Velk); }));
+  rootDisabledDuringCommand = !PageEnabled(Family::Velk);
+  // A request of another family is dropped too while the job runs.
+  pm.SendNotify(nullptr, dev::kWriteDornData, 0, 1, true);
+  backend->Pump();
+  release = true;
+  ASSERT_TRUE(SettleJobs());
+  EXPECT_TRUE(rootDisabledDuringCommand.load());
+  EXPECT_TRUE(PageEnabled(Family::Velk));
+  EXPECT_EQ(Counts(Family::Velk).commands.load(), 1);
+  EXPECT_EQ(Counts(Family::Velk).lastCommand.load(), 2);
+  EXPECT_EQ(Counts(Family::Dorn).commands.load(), 0);
+  // After the job the next request runs.
+  pm.SendNotify(nullptr, dev::kWriteVelkData, 0, 8, true);
+  ASSERT_TRUE(PumpUntil([&] { return frame->JobRunning(); }));
+  ASSERT_TRUE(SettleJobs());
+  EXPECT_EQ(Counts(Family::Velk).commands.load(), 2);
+  EXPECT_EQ(Counts(Family::Velk).lastCommand.load(), 8);
+}
+
+TEST_F(ShellTest, ACommandThatRestartsTheDeviceLeavesThePageDisabled) {
+  PlugOnly({Family::Velk});
+  ASSERT_TRUE(OpenFrame());
+  ASSERT_TRUE(SettleJobs());
+  onCommand = [](Family, int code) { return code == 7; };
+  frame->GetPaintManager().SendNotify(nullptr, dev::kWriteVelkData, 0, 7, true);
+  ASSERT_TRUE(PumpUntil([&] { return frame->JobRunning(); }));
+  ASSERT_TRUE(SettleJobs());
+  EXPECT_FALSE(PageEnabled(Family::Velk));
+  EXPECT_EQ(Page(Family::Velk)->GetConnected(), 1);
+}
+
+TEST_F(ShellTest, AnUnusableConfigurationGetsTheDefaultImageAndStaysUnconnected) {
+  PlugOnly({Family::Velk});
+  {
+    halvren::emu::DeviceFiles files(stateDir, halvren::emu::Family::Velk);
+    ASSERT_TRUE(halvren::emu::CorruptConfiguration(files));
+  }
+  auto& devices = EmulatedDevices();
+  ASSERT_EQ(devices.Call(&dev::VelkEntryPoints::InitMCUDevice_Velk, devices.Identity().Ids(Family::Velk).vendor,
+                         devices.Identity().Ids(Family::Velk).product, 1), 0);
+  std::int32_t status = 0;
+  ASSERT_EQ(devices.Call(&dev::VelkEntryPoints::ReadDeviceData_Velk, &status), dev::kUnusableConfiguration);
+
+  ASSERT_TRUE(OpenFrame());
+  ASSERT_TRUE(SettleJobs());
+  EXPECT_FALSE(PageEnabled(Family::Velk));
+  EXPECT_EQ(Page(Family::Velk)->GetConnected(), 0);
+  EXPECT_EQ(log.Count(dev::kReadVelkData), 0);
+  // The device now holds the default image: once back from its restart it reads normally.
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        return devices.Call(&dev::VelkEntryPoints::InitMCUDevice_Velk, devices.Identity().Ids(Family::Velk).vendor,
+                            devices.Identity().Ids(Family::Velk).product, 1) == 0;
+      },
+      std::chrono::seconds(10)));
+  EXPECT_EQ(devices.Call(&dev::VelkEntryPoints::ReadDeviceData_Velk, &status), 0);
+  // Its arrival after the restart connects it.
+  const std::size_t mark = log.types.size();
+  DeviceChange(platform::kDeviceArrival);
+  ASSERT_TRUE(PumpUntil([&] { return log.IndexOf(dev::kUpdateProfile, mark) >= 0; }));
+  EXPECT_TRUE(PageEnabled(Family::Velk));
+}
+
+struct MessageCase {
+  std::uint32_t message;
+  const wchar_t* notification;
+};
+
+TEST_F(ShellTest, PrivateMessagesBecomeTheirNotifications) {
+  PlugOnly({});
+  ASSERT_TRUE(OpenFrame());
+  ASSERT_TRUE(SettleJobs());
+  const MessageCase cases[] = {
+      {1002, L"Update_Profile"},         {1003, L"READ_TARNDATA"},         {1004, L"READ_BRISADATA"},
+      {1005, L"READ_VELKDATA"},          {1006, L"READ_DORNDATA"},         {1007, L"READ_QUILLDATA"},
+      {1008, L"READ_BRISA_DRIVER_DATA"}, {2000, L"Tarn_Connet_Error"},     {2001, L"Brisa_Connet_Error"},
+      {2002, L"Velk_Connet_Error"},      {2003, L"Dorn_Connet_Error"},     {2004, L"Quill_Connet_Error"},
+      {2005, L"Brisa_DRIVER_Connet_Error"},
+  };
+  for (const MessageCase& c : cases) {
+    const std::size_t mark = log.types.size();
+    frame->PostMessage(c.message);
+    backend->Pump();
+    ASSERT_EQ(log.types.size(), mark + 1) << c.message;
+    EXPECT_EQ(log.types[mark], c.notification) << c.message;
+  }
+  // A read notification marks the page connected (and enables it), a connection error undoes it.
+  EXPECT_EQ(Page(Family::Brisa_Driver)->GetConnected(), 0);  // its error came last
+  frame->PostMessage(dev::UM_READ_QUILL);
+  backend->Pump();
+  EXPECT_EQ(Page(Family::Quill)->GetConnected(), 1);
+  EXPECT_TRUE(PageEnabled(Family::Quill));
+  EXPECT_FALSE(PageEnabled(Family::Dorn));
+  // Another number passes without a notification.
+  const std::size_t mark = log.types.size();
+  frame->PostMessage(1009);
+  frame->PostMessage(2006);
+  backend->Pump();
+  EXPECT_EQ(log.types.size(), mark);
+}
+
+TEST_F(ShellTest, CaptionDoubleClickIsSwallowedAndMinimiseMinimises) {
+  PlugOnly({});
+  ASSERT_TRUE(OpenFrame());
+  ASSERT_TRUE(SettleJobs());
+  const kit::Rect before = frame->GetWindowRect();
+  EXPECT_EQ(frame->SendMessage(kit::msg::kNcLButtonDblClk, 2 /*HTCAPTION*/, 0), 0);
+  EXPECT_EQ(frame->GetWindowRect(), before);
+  hl::HeadlessWindow* window = backend->Find(frame->GetHWND());
+  EXPECT_FALSE(window->IsMinimized());
+  ASSERT_TRUE(hl::Click(frame->FindControl(L"minbtn")));
+  backend->Pump();
+  EXPECT_TRUE(window->IsMinimized());
+}
+
+TEST_F(ShellTest, CloseButtonEndsTheProgram) {
+  PlugOnly({});
+  ASSERT_TRUE(OpenFrame());
+  ASSERT_TRUE(SettleJobs());
+  ASSERT_TRUE(hl::Click(frame->FindControl(L"closebtn")));
+  ASSERT_TRUE(PumpUntil([&] { return backend->QuitPosted(); }));
+  EXPECT_EQ(backend->QuitCode(), 0);
+  EXPECT_EQ(backend->FindByClass(L"Halvren"), nullptr);
+  frame = nullptr;  // gone with its window
+}
+
+TEST_F(ShellTest, TheDeviceSelectorShowsTheTabOfItsIndexEvenForAnAbsentDevice) {
+  PlugOnly({Family::Velk});
+  ASSERT_TRUE(OpenFrame());
+  ASSERT_TRUE(SettleJobs());
+  auto* combo = dynamic_cast<kit::Combo*>(frame->FindControl(L"device_combo"));
+  auto* tabs = dynamic_cast<kit::TabLayout*>(frame->FindControl(L"tab_switch"));
+  ASSERT_NE(combo, nullptr);
+  ASSERT_NE(tabs, nullptr);
+  ASSERT_EQ(combo->GetCurSel(), 0);
+  ASSERT_EQ(tabs->GetCurSel(), 0);
+  ASSERT_TRUE(hl::SelectComboItem(combo, 2));
+  backend->Pump();
+  EXPECT_EQ(tabs->GetCurSel(), 2);
+  kit::Control* third = tabs->GetItemAt(2);
+  EXPECT_TRUE(third->IsVisible());
+  EXPECT_FALSE(tabs->GetItemAt(0)->IsVisible());
+  auto* page = dynamic_cast<app::DevicePage*>(third);
+  ASSERT_NE(page, nullptr);
+  EXPECT_FALSE(page->GetRoot()->IsEnabled());
+}
+
+TEST_F(ShellTest, ALanguageOptionChangesFontsTitleAndTellsThePages) {
+  PlugOnly({});
+  ASSERT_TRUE(OpenFrame());
+  ASSERT_TRUE(SettleJobs());
+  kit::PaintManager& pm = frame->GetPaintManager();
+  auto* german = dynamic_cast<kit::Option*>(frame->FindControl(L"language_3"));
+  ASSERT_NE(german, nullptr);
+  const kit::FontSpec germanFont = *pm.GetFontInfo(german->GetFont());
+  const kit::FontSpec sectionBefore = *pm.GetFontInfo(2);
+  ASSERT_NE(germanFont.face, sectionBefore.face);  // the skin gives German another face
+  const std::map<int, kit::FontSpec> languageFonts = frame->LanguageFonts();
+  ASSERT_EQ(languageFonts.size(), 3u);
+
+  const std::size_t mark = log.types.size();
+  ASSERT_TRUE(hl::Click(german));
+  backend->Pump();
+  EXPECT_EQ(log.IndexOf(dev::kChangeLanguageProfile, mark) >= 0, true);
+  EXPECT_EQ(frame->GetWindowText(), kit::TextTable::Global().Get(L"*088"));
+  EXPECT_NE(frame->GetWindowText(), EnglishText(L"*088"));
+  EXPECT_EQ(app::CurrentLanguage().selectedName, kit::TextTable::Global().Get(L"*202"));
+  EXPECT_EQ(app::CurrentLanguage().macroActionNames[0], kit::TextTable::Global().Get(L"*015"));
+  EXPECT_NE(app::CurrentLanguage().macroActionNames[0], EnglishText(L"*015"));
+  // Every other font takes the face, keeping its own size and weight; the option fonts stay.
+  EXPECT_EQ(pm.GetDefaultFontInfo().face, germanFont.face);
+  kit::FontSpec section = *pm.GetFontInfo(2);
+  EXPECT_EQ(section.face, germanFont.face);
+  EXPECT_EQ(section.size, sectionBefore.size);
+  EXPECT_EQ(section.bold, sectionBefore.bold);
+  for (const auto& [id, font] : languageFonts) EXPECT_EQ(*pm.GetFontInfo(id), font) << id;
+
+  // French by its option turns the French key layout rule on; English turns it off.
+  ASSERT_TRUE(hl::Click(frame->FindControl(L"language_2")));
+  backend->Pump();
+  EXPECT_TRUE(halvren::keys::FrenchLayoutOn(app::ProgramTexts()));
+  ASSERT_TRUE(hl::Click(frame->FindControl(L"language_1")));
+  backend->Pump();
+  EXPECT_FALSE(halvren::keys::FrenchLayoutOn(app::ProgramTexts()));
+  EXPECT_EQ(frame->GetWindowText(), EnglishText(L"*088"));
+}
+
+TEST_F(ShellTest, AListedLanguageChangesTextsButNeitherFontsNorPages) {
+  PlugOnly({});
+  ASSERT_TRUE(OpenFrame());
+  ASSERT_TRUE(SettleJobs());
+  kit::PaintManager& pm = frame->GetPaintManager();
+  const kit::FontSpec defaultBefore = pm.GetDefaultFontInfo();
+  const kit::FontSpec sectionBefore = *pm.GetFontInfo(2);
+  auto* list = dynamic_cast<kit::Combo*>(frame->FindControl(L"language_combo"));
+  ASSERT_NE(list, nullptr);
+  const std::size_t mark = log.types.size();
+  ASSERT_TRUE(list->SelectItem(1, true));  // "Français", as written
+  backend->Pump();
+  EXPECT_EQ(log.IndexOf(dev::kChangeLanguageProfile, mark), -1);
+  EXPECT_EQ(pm.GetDefaultFontInfo(), defaultBefore);
+  EXPECT_EQ(*pm.GetFontInfo(2), sectionBefore);
+  EXPECT_EQ(app::CurrentLanguage().selectedName, L"Français");
+  EXPECT_EQ(frame->GetWindowText(), kit::TextTable::Global().Get(L"*088"));
+  EXPECT_NE(frame->GetWindowText(), EnglishText(L"*088"));
+  EXPECT_TRUE(halvren::keys::FrenchLayoutOn(app::ProgramTexts()));
+}
+
+struct ScaleCase {
+  int screenWidth;
+  int scale;
+};
+
+class ShellScaleTest : public ShellTest, public ::testing::WithParamInterface<ScaleCase> {};
+
+TEST_P(ShellScaleTest, ScreensWiderThan2560ShowEveryWindowAt150) {
+  PlugOnly({});
+  backend->SetScreenSize(GetParam().screenWidth, 1440);
+  ASSERT_TRUE(OpenFrame());
+  EXPECT_EQ(kit::PaintManager::GetGlobalScale(), GetParam().scale);
+  ASSERT_TRUE(SettleJobs());
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, ShellScaleTest,
+                         ::testing::Values(ScaleCase{2560, 100}, ScaleCase{2561, 150}, ScaleCase{3840, 150}));
+
+TEST_F(ShellTest, TheMacroFolderIsMadeBesideTheTemporaryFolder) {
+  PlugOnly({});
+  ASSERT_TRUE(OpenFrame());
+  const std::filesystem::path expected = root / "Norvela_MacroBin";
+  EXPECT_EQ(std::filesystem::path(kit::ToUtf8(app::MacroLibraryFolder())), expected);
+  EXPECT_TRUE(std::filesystem::is_directory(expected));
+  EXPECT_EQ(std::filesystem::path(kit::ToUtf8(app::ProgramFolderPath())), programDir / "");
+  ASSERT_TRUE(SettleJobs());
+}
+
+}  // namespace
+}  // namespace shelltest
