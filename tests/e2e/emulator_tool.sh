@@ -16,12 +16,14 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 emu() { timeout 120 "$WINE" "$tool" "$@" 2>&1 | tr -d '\r'; return "${PIPESTATUS[0]}"; }
+# shows <pattern> <command args...>: the command's output has a line matching the pattern.
+shows() { local pattern="$1" text; shift; text=$(emu "$@"); printf '%s\n' "$text" | grep -q -- "$pattern"; }
 
 out=$(emu list) || fail "list exited $?"
 [[ $(printf '%s\n' "$out" | grep -c 'plugged    configuration ok') -eq 6 ]] || fail "list: $out"
 
 emu unplug dorn >/dev/null || fail "unplug"
-emu list | grep -q '^Dorn          unplugged' || fail "Dorn not shown unplugged"
+shows '^Dorn          unplugged' list || fail "Dorn not shown unplugged"
 [[ -f "$state/Dorn.unplugged" ]] || fail "no unplug marker in the state folder"
 emu press Dorn dpi >/dev/null && fail "an unplugged mouse was pressed"
 emu plug Dorn >/dev/null || fail "plug"
@@ -32,16 +34,16 @@ out=$(emu press Velk dpi) || fail "press exited $?"
 [[ $(stat -c %s "$state/Velk.img") -eq 2048 ]] || fail "Velk state file is not one image"
 [[ "$(tr -d '\n' < "$state/Velk.presses")" == "1" ]] || fail "press count not recorded"
 ls "$state" | grep -q '\.new$' && fail "a file written aside was left behind"
-emu show Velk | grep -q 'current stage 3' || fail "show does not show the pressed stage"
+shows 'current stage 3' show Velk || fail "show does not show the pressed stage"
 
 emu corrupt Quill >/dev/null || fail "corrupt"
-emu list | grep -q '^Quill .*configuration damaged' || fail "Quill not damaged"
+shows '^Quill .*configuration damaged' list || fail "Quill not damaged"
 emu factory Quill >/dev/null || fail "factory"
-emu list | grep -q '^Quill .*configuration ok' || fail "Quill not repaired"
+shows '^Quill .*configuration ok' list || fail "Quill not repaired"
 
 emu variant Velk strip >/dev/null || fail "variant"
-emu show Velk | grep -q 'strip variant' || fail "strip variant not shown"
-emu show Brisa_Driver | grep -q 'Host bytes (LED and DPI): 01 02 FF 04' || fail "Brisa_Driver host bytes"
+shows 'strip variant' show Velk || fail "strip variant not shown"
+shows 'Host bytes (LED and DPI): 01 02 FF 04' show Brisa_Driver || fail "Brisa_Driver host bytes"
 
 for args in "" "frobnicate" "press Velk wheel" "press Tarn dpi" "show Mouse" "variant Dorn strip"; do
   # shellcheck disable=SC2086
