@@ -234,6 +234,7 @@ bool IsVisible(WindowHandle window) { return IsWindowVisible(H(window)) != 0; }
 bool IsEnabled(WindowHandle window) { return IsWindowEnabled(H(window)) != 0; }
 bool IsWindowAlive(WindowHandle window) { return IsWindow(H(window)) != 0; }
 WindowHandle Focused() { return GetFocus(); }
+WindowHandle ActiveWindow() { return GetActiveWindow(); }
 WindowHandle Owner(WindowHandle window) { return GetWindow(H(window), GW_OWNER); }
 
 std::vector<WindowHandle> VisibleThreadWindows() {

@@ -62,6 +62,7 @@ bool IsVisible(WindowHandle window);
 bool IsEnabled(WindowHandle window);
 bool IsWindowAlive(WindowHandle window);
 WindowHandle Focused();
+WindowHandle ActiveWindow();  // the active top-level window of this thread
 WindowHandle Owner(WindowHandle window);
 // Top-level windows of this thread that are visible, with their class names.
 std::vector<WindowHandle> VisibleThreadWindows();

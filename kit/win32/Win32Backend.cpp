@@ -64,7 +64,7 @@ class Win32BackendImpl final : public Backend {
   bool RunModalLoop(NativeWindow& modal, const std::function<bool()>& done) override;
   bool EnableWindow(NativeHandle window, bool enable) override;
   bool GetWindowRect(NativeHandle window, Rect& screen) override;
-  int ScreenWidth() override { return GetSystemMetrics(SM_CXSCREEN); }
+  int ScreenWidth() override { return GetSystemMetrics(SM_CXFULLSCREEN); }
   Rect WorkArea() override;
   Size MeasureText(const std::wstring& text, const FontSpec& font, int maxWidth,
                    std::uint32_t format) override;
@@ -898,8 +898,10 @@ bool Win32BackendImpl::RunModalLoop(NativeWindow& modal, const std::function<boo
   if (owner && IsWindowEnabled(owner)) {
     ::EnableWindow(owner, FALSE);
     disabled = owner;
-    window.SetModalOwner(owner);
   }
+  // Either way the dialog enables its owner again just before it is destroyed: a disabled owner
+  // cannot take the activation back, which would leave no active window (and no keyboard).
+  if (owner) window.SetModalOwner(owner);
   bool finished = done();
   MSG m{};
   while (!finished) {

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <thread>
 
+#include "kit/Strings.h"
 #include "tests/kit_win32/Recorder.h"
 
 namespace {
@@ -259,6 +260,26 @@ TEST_F(Input, KeysReachTheFocusedWindow) {
   EXPECT_TRUE(shiftSeen);
 }
 
+TEST_F(Input, TooltipShowsBelowItsAreaAndHides) {
+  ASSERT_NE(OpenWindow(rec, {300, 300, 500, 400}), nullptr);
+  auto tips = [] {
+    std::vector<probe::WindowHandle> found;
+    for (auto* w : probe::VisibleThreadWindows())
+      if (probe::ClassName(w) == L"tooltips_class32") found.push_back(w);
+    return found;
+  };
+  rec.window->ShowTooltip(L"Polling rate", {10, 10, 60, 30});
+  std::vector<probe::WindowHandle> shown;
+  ASSERT_TRUE(probe::PumpUntil([&] { return (shown = tips()).size() == 1; }));
+  int x = 0, y = 0;
+  probe::ClientOrigin(shown[0], x, y);
+  int ox = 0, oy = 0;
+  probe::ClientOrigin(rec.window->Handle(), ox, oy);
+  EXPECT_GE(y, oy + 30);  // below the area, not over it
+  rec.window->HideTooltip();
+  EXPECT_TRUE(probe::PumpUntil([&] { return tips().empty(); }));
+}
+
 TEST_F(Input, CloseCommandOnlyAsksTheCore) {
   ASSERT_NE(OpenWindow(rec, {300, 300, 500, 400}), nullptr);
   probe::RequestClose(rec.window->Handle());
@@ -358,6 +379,21 @@ TEST_F(Editor, NumberOnlyMaxLengthAndReadOnlyRestrictWhatArrives) {
   }
 }
 
+TEST_F(Editor, ShownAgainWhileOpenKeepsTheCaretWhereTheUserTypes) {
+  rec.window->ShowEditor(Request(L""));
+  const auto first = probe::ChildrenOfClass(rec.window->Handle(), L"Edit");
+  ASSERT_TRUE(probe::TypeText(L"abc"));
+  ASSERT_TRUE(probe::PumpUntil([&] { return LastText() == L"abc"; }));
+  // The control refuses the last character and shows its own text again, as a page correcting
+  // the text does; the user goes on typing after it instead of replacing everything.
+  rec.window->ShowEditor(Request(L"ab"));
+  EXPECT_EQ(probe::ChildrenOfClass(rec.window->Handle(), L"Edit"), first);
+  ASSERT_TRUE(probe::TypeText(L"x"));
+  ASSERT_TRUE(probe::PumpUntil([&] { return LastText() == L"abx"; })) << kit::ToUtf8(LastText());
+  EXPECT_TRUE(rec.editorClosed.empty());
+  EXPECT_EQ(rec.focusLost, 0);  // focus stayed within the window and its editor
+}
+
 TEST_F(Editor, HideEditorEndsWithoutAReport) {
   rec.window->ShowEditor(Request(L"abc"));
   rec.window->HideEditor();
@@ -454,6 +490,7 @@ TEST(Loops, ModalLoopDisablesTheOwnerUntilTheDialogCloses) {
   EXPECT_EQ(dialog.destroyed, 1);
   EXPECT_EQ(owner.Count(kit::MouseAction::kDown), 0);
   EXPECT_TRUE(probe::IsEnabled(owner.window->Handle()));
+  EXPECT_EQ(probe::ActiveWindow(), owner.window->Handle());
   CloseWindow(owner);
 }
 

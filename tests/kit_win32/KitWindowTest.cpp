@@ -237,6 +237,7 @@ TEST_F(KitOnWin32, ModalDialogReturnsTheAnswerAndGivesTheOwnerBack) {
     EXPECT_TRUE(dialogOwned);
     EXPECT_TRUE(probe::IsEnabled(h_));
     EXPECT_TRUE(WindowsOfClass(L"KitTestQuestion").empty());
+    EXPECT_EQ(probe::ActiveWindow(), h_);  // activation comes back to the owner
   }
   // The owner works again after the dialog.
   const int before = window_.Count(kit::notify::kClick, L"btn_apply");
