@@ -15,16 +15,30 @@ constexpr std::array<int, kMaxLevel> kSpeeds = {1, 2, 4, 6, 8, 10, 12, 14, 16, 1
 constexpr std::array<int, kMaxLevel> kDoubleClickTimes = {900, 830, 760, 690, 620, 550, 480, 410, 340, 270, 200};
 
 // A decimal integer with optional sign and surrounding blanks; nothing for any other text.
-std::optional<int> ParseDecimal(const std::wstring& text) {
+std::optional<long long> ParseDecimal(const std::wstring& text) {
   const wchar_t* begin = text.c_str();
   wchar_t* end = nullptr;
   errno = 0;
-  const long value = std::wcstol(begin, &end, 10);
+  const long long value = std::wcstoll(begin, &end, 10);
   if (end == begin || errno == ERANGE) return std::nullopt;
   while (*end == L' ' || *end == L'\t') ++end;
   if (*end != L'\0') return std::nullopt;
-  if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()) return std::nullopt;
-  return static_cast<int>(value);
+  return value;
+}
+
+std::optional<int> ParseInt(const std::wstring& text) {
+  const auto value = ParseDecimal(text);
+  if (!value || *value < std::numeric_limits<int>::min() || *value > std::numeric_limits<int>::max()) {
+    return std::nullopt;
+  }
+  return static_cast<int>(*value);
+}
+
+// Wheel lines as stored: the system may store "one screen" as the unsigned 4294967295.
+std::optional<int> ParseWheelLines(const std::wstring& text) {
+  const auto value = ParseDecimal(text);
+  if (value && *value == 0xFFFFFFFFll) return -1;
+  return ParseInt(text);
 }
 
 }  // namespace
@@ -66,12 +80,12 @@ void ReadPointerSettings(PointerSettings& settings, platform::PointerSystem& sys
 
   const platform::RegistryText doubleClick = system.ReadText(platform::PointerKey::Mouse, L"DoubleClickSpeed");
   if (doubleClick.value) {
-    if (const auto ms = ParseDecimal(*doubleClick.value)) settings.doubleClickLevel = LevelOfDoubleClickTime(*ms);
+    if (const auto ms = ParseInt(*doubleClick.value)) settings.doubleClickLevel = LevelOfDoubleClickTime(*ms);
   }
 
   const platform::RegistryText wheel = system.ReadText(platform::PointerKey::Desktop, L"WheelScrollLines");
   if (wheel.value) {
-    if (const auto lines = ParseDecimal(*wheel.value)) settings.wheelLines = *lines == 0 ? 3 : *lines;
+    if (const auto lines = ParseWheelLines(*wheel.value)) settings.wheelLines = *lines == 0 ? 3 : *lines;
   }
   if (wheel.keyOpened) settings.scrollScreen = settings.wheelLines == -1 ? 1 : 0;
 }

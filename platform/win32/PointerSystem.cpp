@@ -75,7 +75,8 @@ class Win32PointerSystem final : public PointerSystem {
   }
 
   bool SetSpeed(int speed) override {
-    return SystemParametersInfoW(SPI_SETMOUSESPEED, 0,
+    // The speed goes in pvParam; Wine takes it from uiParam, so it is passed in both.
+    return SystemParametersInfoW(SPI_SETMOUSESPEED, static_cast<UINT>(speed),
                                  reinterpret_cast<void*>(static_cast<INT_PTR>(speed)), kAnnounce) != FALSE;
   }
 

@@ -19,19 +19,19 @@ struct SpeedCase {
   int level;
 };
 
-TEST(PointerLevels, WindowsSpeedReadsAsLevel) {
+TEST(MousePointerLevels, WindowsSpeedReadsAsLevel) {
   const SpeedCase cases[] = {{10, 3, 6}, {1, 6, 1}, {0, 6, 1}, {2, 6, 2}, {3, 6, 2}, {19, 6, 10},
                              {20, 6, 11}, {21, 4, 4}, {-1, 4, 4}};
   for (const SpeedCase& c : cases) EXPECT_EQ(LevelOfPointerSpeed(c.speed, c.current), c.level) << c.speed;
 }
 
-TEST(PointerLevels, DoubleClickTimeReadsAsTheFirstLevelNotAboveIt) {
+TEST(MousePointerLevels, DoubleClickTimeReadsAsTheFirstLevelNotAboveIt) {
   const std::pair<int, int> cases[] = {{500, 7}, {480, 7}, {549, 7}, {550, 6}, {900, 1}, {2000, 1},
                                        {899, 2}, {830, 2}, {270, 10}, {269, 11}, {200, 11}, {150, 11}, {0, 11}};
   for (auto [ms, level] : cases) EXPECT_EQ(LevelOfDoubleClickTime(ms), level) << ms;
 }
 
-TEST(PointerLevels, LevelsWriteTheTableValuesAndOutOfRangeLevelsAreClamped) {
+TEST(MousePointerLevels, LevelsWriteTheTableValuesAndOutOfRangeLevelsAreClamped) {
   const int speeds[] = {1, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20};
   const int times[] = {900, 830, 760, 690, 620, 550, 480, 410, 340, 270, 200};
   for (int level = 1; level <= 11; ++level) {
@@ -46,13 +46,13 @@ TEST(PointerLevels, LevelsWriteTheTableValuesAndOutOfRangeLevelsAreClamped) {
   }
 }
 
-class PointerSettingsTest : public ::testing::Test {
+class MousePointerSettingsTest : public ::testing::Test {
  protected:
   InMemoryPointerSystem system;
   PointerSettings settings;
 };
 
-TEST_F(PointerSettingsTest, ReadTakesAccelerationSpeedAndTheRegistryTexts) {
+TEST_F(MousePointerSettingsTest, ReadTakesAccelerationSpeedAndTheRegistryTexts) {
   system.acceleration = {0, 0, 1};
   system.speed = 10;
   system.mouse.values[L"DoubleClickSpeed"] = L"500";
@@ -71,13 +71,17 @@ TEST_F(PointerSettingsTest, ReadTakesAccelerationSpeedAndTheRegistryTexts) {
   EXPECT_EQ(settings.enhancePrecision, 0);
   EXPECT_EQ(settings.wheelLines, -1);
   EXPECT_EQ(settings.scrollScreen, 1);
+  system.desktop.values[L"WheelScrollLines"] = L"4294967295";  // "one screen" as an unsigned number
+  settings.wheelLines = 6;
+  ReadPointerSettings(settings, system);
+  EXPECT_EQ(settings.wheelLines, -1);
   const PointerControlsView view = PointerView(settings);
   EXPECT_TRUE(view.screenChecked);
   EXPECT_FALSE(view.wheelSliderEnabled);
   EXPECT_FALSE(view.setWheelSlider);
 }
 
-TEST_F(PointerSettingsTest, MissingOrUnreadableValuesKeepTheDefaults) {
+TEST_F(MousePointerSettingsTest, MissingOrUnreadableValuesKeepTheDefaults) {
   system.mouse.values[L"DoubleClickSpeed"] = L"fast";
   system.desktop.present = false;
   system.liveReadsFail = true;
@@ -90,7 +94,7 @@ TEST_F(PointerSettingsTest, MissingOrUnreadableValuesKeepTheDefaults) {
   EXPECT_EQ(settings.scrollScreen, 1) << "the desktop key did not open";
 }
 
-TEST_F(PointerSettingsTest, ApplyWritesTheRegistryInOrderThenTheLiveSettings) {
+TEST_F(MousePointerSettingsTest, ApplyWritesTheRegistryInOrderThenTheLiveSettings) {
   settings = {1, 0, 7, 6, 4};
   EXPECT_TRUE(ApplyPointerSettings(settings, system));
   const std::vector<std::wstring> order = {L"MouseSpeed", L"MouseThreshold1", L"MouseThreshold2", L"DoubleClickSpeed",
@@ -105,7 +109,7 @@ TEST_F(PointerSettingsTest, ApplyWritesTheRegistryInOrderThenTheLiveSettings) {
   EXPECT_EQ(system.liveLog, (std::vector<std::wstring>{L"speed 10", L"accel 6 10 1", L"double-click 480", L"wheel 4"}));
 }
 
-TEST_F(PointerSettingsTest, AccelerationOffAndScreenScrollingWriteZerosAndMinusOne) {
+TEST_F(MousePointerSettingsTest, AccelerationOffAndScreenScrollingWriteZerosAndMinusOne) {
   settings = {0, 1, 6, 6, 8};
   EXPECT_TRUE(ApplyPointerSettings(settings, system));
   for (const wchar_t* name : {L"MouseSpeed", L"MouseThreshold1", L"MouseThreshold2"}) {
@@ -116,7 +120,7 @@ TEST_F(PointerSettingsTest, AccelerationOffAndScreenScrollingWriteZerosAndMinusO
   EXPECT_EQ(system.wheelLines, -1);
 }
 
-TEST_F(PointerSettingsTest, AMissingKeyIsSkippedButTheLiveSettingsAreApplied) {
+TEST_F(MousePointerSettingsTest, AMissingKeyIsSkippedButTheLiveSettingsAreApplied) {
   system.mouse.present = false;
   settings = {0, 0, 2, 2, 3};
   EXPECT_FALSE(ApplyPointerSettings(settings, system));
@@ -126,7 +130,7 @@ TEST_F(PointerSettingsTest, AMissingKeyIsSkippedButTheLiveSettingsAreApplied) {
   EXPECT_EQ(system.doubleClickTime, 830);
 }
 
-TEST_F(PointerSettingsTest, OutOfRangeLevelsAreClampedWhenApplied) {
+TEST_F(MousePointerSettingsTest, OutOfRangeLevelsAreClampedWhenApplied) {
   settings = {0, 0, 0, 40, 3};
   ApplyPointerSettings(settings, system);
   EXPECT_EQ(system.mouse.values[L"DoubleClickSpeed"], L"900");
@@ -136,7 +140,7 @@ TEST_F(PointerSettingsTest, OutOfRangeLevelsAreClampedWhenApplied) {
   EXPECT_EQ(view.speedSlider, 11);
 }
 
-TEST_F(PointerSettingsTest, ResetGivesTheDefaultsAndAppliesThem) {
+TEST_F(MousePointerSettingsTest, ResetGivesTheDefaultsAndAppliesThem) {
   settings = {1, 1, 2, 9, -1};
   EXPECT_TRUE(ResetPointerSettings(settings, system));
   EXPECT_EQ(settings, PointerSettings{});

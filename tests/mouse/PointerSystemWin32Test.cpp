@@ -1,5 +1,6 @@
 // The real pointer settings of the current user (under Wine: the prefix's): an apply reaches the
 // registry and the live system parameters. The original values are put back afterwards.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -18,7 +19,7 @@ using platform::PointerKey;
 const wchar_t* const kMouseValues[] = {L"MouseSpeed", L"MouseThreshold1", L"MouseThreshold2", L"DoubleClickSpeed",
                                        L"MouseSensitivity"};
 
-class SystemPointerTest : public ::testing::Test {
+class MouseSystemPointerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     for (const wchar_t* name : kMouseValues) mouse_[name] = system_.ReadText(PointerKey::Mouse, name).value;
@@ -52,7 +53,7 @@ class SystemPointerTest : public ::testing::Test {
   std::array<int, 3> acceleration_{};
 };
 
-TEST_F(SystemPointerTest, ApplyReachesTheRegistryAndTheLiveSettings) {
+TEST_F(MouseSystemPointerTest, ApplyReachesTheRegistryAndTheLiveSettings) {
   ASSERT_TRUE(haveLive_);
   PointerSettings settings{1, 0, 7, 4, 5};
   ASSERT_TRUE(ApplyPointerSettings(settings, system_));
@@ -79,13 +80,14 @@ TEST_F(SystemPointerTest, ApplyReachesTheRegistryAndTheLiveSettings) {
   EXPECT_EQ(read, settings);
 }
 
-TEST_F(SystemPointerTest, ScreenScrollingAndAccelerationOff) {
+TEST_F(MouseSystemPointerTest, ScreenScrollingAndAccelerationOff) {
   ASSERT_TRUE(haveLive_);
   PointerSettings settings{0, 1, 6, 6, 3};
   ASSERT_TRUE(ApplyPointerSettings(settings, system_));
   EXPECT_EQ(Text(PointerKey::Mouse, L"MouseSpeed"), L"0");
   EXPECT_EQ(Text(PointerKey::Mouse, L"MouseThreshold2"), L"0");
-  EXPECT_EQ(Text(PointerKey::Desktop, L"WheelScrollLines"), L"-1");
+  // Saving the live value to the profile may store "one screen" in the system's own spelling.
+  EXPECT_THAT(Text(PointerKey::Desktop, L"WheelScrollLines"), ::testing::AnyOf(L"-1", L"4294967295"));
   std::array<int, 3> acceleration{1, 1, 1};
   int wheel = 0;
   ASSERT_TRUE(system_.GetAcceleration(acceleration));

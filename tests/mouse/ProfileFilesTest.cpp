@@ -14,7 +14,7 @@ namespace {
 using namespace halvren::mouse;
 namespace fs = std::filesystem;
 
-class ProfileFilesTest : public ::testing::Test {
+class MouseProfileFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::random_device random;
@@ -33,7 +33,7 @@ class ProfileFilesTest : public ::testing::Test {
   fs::path dir;
 };
 
-TEST_F(ProfileFilesTest, WrittenBytesReadBackExactly) {
+TEST_F(MouseProfileFilesTest, WrittenBytesReadBackExactly) {
   std::vector<std::uint8_t> bytes(2048);
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + 3);
   bytes[10] = 0x1A;  // what a text mode would stop at or translate
@@ -45,14 +45,14 @@ TEST_F(ProfileFilesTest, WrittenBytesReadBackExactly) {
   EXPECT_EQ(Entries(), std::vector<fs::path>{"image.bin"}) << "nothing left beside it";
 }
 
-TEST_F(ProfileFilesTest, ALongerFileIsReplacedWhole) {
+TEST_F(MouseProfileFilesTest, ALongerFileIsReplacedWhole) {
   const fs::path file = dir / "image.bin";
   ASSERT_TRUE(WriteFileBytes(file, std::vector<std::uint8_t>(4000, 0xEE)));
   ASSERT_TRUE(WriteFileBytes(file, std::vector<std::uint8_t>(5, 0x11)));
   EXPECT_EQ(ReadWholeFile(file), std::vector<std::uint8_t>(5, 0x11));
 }
 
-TEST_F(ProfileFilesTest, AWriteThatCannotHappenLeavesEverythingAsItWas) {
+TEST_F(MouseProfileFilesTest, AWriteThatCannotHappenLeavesEverythingAsItWas) {
   EXPECT_FALSE(WriteFileBytes(dir / "missing-folder" / "image.bin", std::vector<std::uint8_t>(3, 1)));
   EXPECT_FALSE(WriteFileBytes({}, std::vector<std::uint8_t>(3, 1)));
   // A folder in the file's place is not replaced.
@@ -62,7 +62,7 @@ TEST_F(ProfileFilesTest, AWriteThatCannotHappenLeavesEverythingAsItWas) {
   EXPECT_EQ(Entries(), std::vector<fs::path>{"taken.bin"});
 }
 
-TEST_F(ProfileFilesTest, ReadingAMissingFileFailsAndAnEmptyFileIsEmpty) {
+TEST_F(MouseProfileFilesTest, ReadingAMissingFileFailsAndAnEmptyFileIsEmpty) {
   EXPECT_EQ(ReadWholeFile(dir / "none.bin"), std::nullopt);
   EXPECT_EQ(ReadWholeFile({}), std::nullopt);
   std::ofstream(dir / "empty.bin", std::ios::binary).close();
@@ -71,7 +71,7 @@ TEST_F(ProfileFilesTest, ReadingAMissingFileFailsAndAnEmptyFileIsEmpty) {
   EXPECT_TRUE(empty->empty());
 }
 
-TEST(DefaultImages, AreTheFamilysFilesInTheProgramFolder) {
+TEST(MouseDefaultImages, AreTheFamilysFilesInTheProgramFolder) {
   const fs::path folder = fs::path("prog");
   EXPECT_EQ(DefaultImagePath(halvren::device::Family::Velk, folder, 1), folder / "VLDXVelkBData_Cfg2.bin");
   EXPECT_EQ(DefaultImagePath(halvren::device::Family::Dorn, folder, 2), folder / "VLDXDornBData_Cfg3.bin");

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "emulator/core/Control.h"
+#include "keys/AssignmentText.h"
+#include "keys/TextLookup.h"
 #include "emulator/core/DeviceMemory.h"
 #include "emulator/core/Image.h"
 #include "emulator/core/StateFolder.h"
@@ -72,7 +74,7 @@ struct ResetProbe {
   }
 };
 
-class VelkDeviceTest : public ::testing::Test {
+class MouseVelkDeviceTest : public ::testing::Test {
  protected:
   void SetUp() override {
     library_ = LibraryMouseDevice(emutest::Devices(), Family::Velk);
@@ -130,7 +132,7 @@ class VelkDeviceTest : public ::testing::Test {
 
 // ---- Connect ----------------------------------------------------------------------------------
 
-TEST_F(VelkDeviceTest, ConnectOfTheBasicVariantFillsEveryGroupFromTheDevice) {
+TEST_F(MouseVelkDeviceTest, ConnectOfTheBasicVariantFillsEveryGroupFromTheDevice) {
   const emu::Image im = DeviceImage();
   const ConnectResult r = ConnectMouseDevice(model_, *device_, session_);
   ASSERT_EQ(r.outcome, ConnectOutcome::Connected);
@@ -184,7 +186,7 @@ TEST_F(VelkDeviceTest, ConnectOfTheBasicVariantFillsEveryGroupFromTheDevice) {
   EXPECT_TRUE(device_->Named("GetSound").empty());
 }
 
-TEST_F(VelkDeviceTest, ConnectOfTheStripVariantReadsTwoTablesSevenPresetsAndTheStrip) {
+TEST_F(MouseVelkDeviceTest, ConnectOfTheStripVariantReadsTwoTablesSevenPresetsAndTheStrip) {
   UseStrip();
   model_.keyTables[2].assign(4, ButtonAssignment{});  // left from an earlier device
   const emu::Image im = DeviceImage();
@@ -206,7 +208,7 @@ TEST_F(VelkDeviceTest, ConnectOfTheStripVariantReadsTwoTablesSevenPresetsAndTheS
   EXPECT_EQ(model_.ledPowerFlag, im[vdq::kLedPower] == 0 ? 1 : 0);
 }
 
-TEST_F(VelkDeviceTest, AnAbsentDeviceIsNotPresentAndTheModelStaysAsItWas) {
+TEST_F(MouseVelkDeviceTest, AnAbsentDeviceIsNotPresentAndTheModelStaysAsItWas) {
   ASSERT_TRUE(Files().SetPlugged(false));
   model_.cpiCount = 5;
   model_.macros.push_back({L"kept", {1, 2}, 7});
@@ -218,7 +220,7 @@ TEST_F(VelkDeviceTest, AnAbsentDeviceIsNotPresentAndTheModelStaysAsItWas) {
   ASSERT_TRUE(Files().SetPlugged(true));
 }
 
-TEST_F(VelkDeviceTest, AnUnusableConfigurationIsReplacedByDefaultProfileOne) {
+TEST_F(MouseVelkDeviceTest, AnUnusableConfigurationIsReplacedByDefaultProfileOne) {
   ASSERT_TRUE(emu::CorruptConfiguration(Files()));
   pointer_.speedLevel = 2;
   pointer_.enhancePrecision = 1;
@@ -240,7 +242,7 @@ TEST_F(VelkDeviceTest, AnUnusableConfigurationIsReplacedByDefaultProfileOne) {
   EXPECT_TRUE(device_->Named("SetChangeCallback").empty());
 }
 
-TEST_F(VelkDeviceTest, ReadsThatFailKeepTheModelAndTheStagesReadSoFar) {
+TEST_F(MouseVelkDeviceTest, ReadsThatFailKeepTheModelAndTheStagesReadSoFar) {
   Connect();
   const MouseProfileModel before = model_;
   device_->fail = [](const mousetest::Call& c) {
@@ -333,9 +335,9 @@ const CommandCase kCommandCases[] = {
      [] { return Range(vdq::kLedPower, 1); }},
 };
 
-class VelkCommandTest : public VelkDeviceTest, public ::testing::WithParamInterface<CommandCase> {};
+class MouseVelkCommandTest : public MouseVelkDeviceTest, public ::testing::WithParamInterface<CommandCase> {};
 
-TEST_P(VelkCommandTest, WritesExactlyItsOwnBytes) {
+TEST_P(MouseVelkCommandTest, WritesExactlyItsOwnBytes) {
   const CommandCase& c = GetParam();
   if (c.strip) UseStrip();
   Connect();
@@ -349,20 +351,20 @@ TEST_P(VelkCommandTest, WritesExactlyItsOwnBytes) {
   EXPECT_EQ(ChangedBytes(before, DeviceImage()), c.expected());
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, VelkCommandTest, ::testing::ValuesIn(kCommandCases),
+INSTANTIATE_TEST_SUITE_P(MouseCommands, MouseVelkCommandTest, ::testing::ValuesIn(kCommandCases),
                          [](const auto& info) {
                            std::string n;
                            for (const char* p = info.param.name; *p; ++p) n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
                            return n;
                          });
 
-TEST_F(VelkDeviceTest, WriteSensitivityWithoutAStageSendsNoStageValueOrColour) {
+TEST_F(MouseVelkDeviceTest, WriteSensitivityWithoutAStageSendsNoStageValueOrColour) {
   Connect();
   EXPECT_TRUE(WriteSensitivity(model_, *device_, -1));
   EXPECT_EQ(device_->Names(), (std::vector<std::string>{"SetCpiGear", "SetCpiCount"}));
 }
 
-TEST_F(VelkDeviceTest, IndexesOutsideATableAreRefusedWithoutACall) {
+TEST_F(MouseVelkDeviceTest, IndexesOutsideATableAreRefusedWithoutACall) {
   Connect();
   const MouseProfileModel before = model_;
   EXPECT_FALSE(WriteSensitivity(model_, *device_, 8));
@@ -384,7 +386,7 @@ TEST_F(VelkDeviceTest, IndexesOutsideATableAreRefusedWithoutACall) {
   EXPECT_FALSE(RunVelkCommand(0, model_, page_, *device_, session_).known);
 }
 
-TEST_F(VelkDeviceTest, PollingRateWaitsForTheRestartThenReadsTheRateAgain) {
+TEST_F(MouseVelkDeviceTest, PollingRateWaitsForTheRestartThenReadsTheRateAgain) {
   Connect();
   model_.reportRate = 1;
   const emu::Image before = DeviceImage();
@@ -414,7 +416,7 @@ ButtonAssignment Fire(std::uint8_t countIndex, std::uint16_t interval, bool cont
                           static_cast<std::uint8_t>(interval >> 8), static_cast<std::uint8_t>(interval & 0xFF), button};
 }
 
-TEST_F(VelkDeviceTest, ARapidFireSlotChangeRewritesItsAssignmentsInEveryProfile) {
+TEST_F(MouseVelkDeviceTest, ARapidFireSlotChangeRewritesItsAssignmentsInEveryProfile) {
   Connect();
   model_.firePresets = {FirePreset{2, 50, 0}, FirePreset{4, 80, 0}, FirePreset{9, 120, 0}};
   model_.keyTables[0][1] = Fire(2, 50, false, 1);
@@ -456,7 +458,7 @@ TEST_F(VelkDeviceTest, ARapidFireSlotChangeRewritesItsAssignmentsInEveryProfile)
   EXPECT_EQ(device_->Named("SetButton").size(), 4u);
 }
 
-TEST_F(VelkDeviceTest, TwoSlotsWithEqualCountsResolveToTheLowerSlot) {
+TEST_F(MouseVelkDeviceTest, TwoSlotsWithEqualCountsResolveToTheLowerSlot) {
   Connect();
   model_.firePresets = {FirePreset{3, 50, 0}, FirePreset{3, 60, 0}, FirePreset{9, 120, 0}};
   model_.keyTables[0][2] = Fire(3, 50, false, 2);
@@ -474,7 +476,7 @@ TEST_F(VelkDeviceTest, TwoSlotsWithEqualCountsResolveToTheLowerSlot) {
   EXPECT_TRUE(model_.keyTables[1][2].SameFunction(Fire(4, 90, false, 0)));
 }
 
-TEST_F(VelkDeviceTest, ARapidFireCountOutsideTheRangeWritesNothing) {
+TEST_F(MouseVelkDeviceTest, ARapidFireCountOutsideTheRangeWritesNothing) {
   Connect();
   model_.keyTables[0][1] = Fire(model_.firePresets[0].countIndex, 50, false, 1);
   for (RapidFireFields bad : {RapidFireFields{0, 50, false}, RapidFireFields{17, 50, false},
@@ -485,9 +487,24 @@ TEST_F(VelkDeviceTest, ARapidFireCountOutsideTheRangeWritesNothing) {
   EXPECT_TRUE(device_->calls.empty());
 }
 
+TEST_F(MouseVelkDeviceTest, AssignmentTextsTeachTheModelTheSlotAndTheRecoilParameter) {
+  Connect();
+  model_.firePresets[0].interval = 0;
+  model_.firePresets[0].continuous = 0;
+  halvren::keys::MapTextLookup texts;
+  halvren::keys::ProfileModelSink<MouseProfileModel> sink(model_);
+  const halvren::keys::AssignmentTextContext context{texts, &sink};
+  halvren::keys::AssignmentText(halvren::keys::MouseFamily::Velk, Fire(model_.firePresets[0].countIndex, 0x0155, true, 0),
+                                context);
+  EXPECT_EQ(model_.firePresets[0].interval, 0x0155);
+  EXPECT_EQ(model_.firePresets[0].continuous, 1);
+  halvren::keys::AssignmentText(halvren::keys::MouseFamily::Velk, ButtonAssignment{11, 0, 1, 0x2A, 0}, context);
+  EXPECT_EQ(model_.recoilParam, 0x2A);
+}
+
 // ---- Macros -----------------------------------------------------------------------------------
 
-TEST_F(VelkDeviceTest, AMacroNameReachesTheLibraryHighByteFirst) {
+TEST_F(MouseVelkDeviceTest, AMacroNameReachesTheLibraryHighByteFirst) {
   Connect();
   std::array<std::uint8_t, 16> name{0x41, 0x00, 0x42, 0x00};
   std::array<std::uint8_t, 224> data{};
@@ -505,7 +522,7 @@ TEST_F(VelkDeviceTest, AMacroNameReachesTheLibraryHighByteFirst) {
 
 // ---- Image files ------------------------------------------------------------------------------
 
-TEST_F(VelkDeviceTest, ASavedImageIsExactlyTheDevicesBytes) {
+TEST_F(MouseVelkDeviceTest, ASavedImageIsExactlyTheDevicesBytes) {
   Connect();
   const std::filesystem::path file = state_.path() / "saved.bin";
   page_.imagePath = file;
@@ -518,7 +535,7 @@ TEST_F(VelkDeviceTest, ASavedImageIsExactlyTheDevicesBytes) {
   EXPECT_EQ(*bytes, DeviceImage());
 }
 
-TEST_F(VelkDeviceTest, AFailedSaveWritesNoFile) {
+TEST_F(MouseVelkDeviceTest, AFailedSaveWritesNoFile) {
   Connect();
   const std::filesystem::path file = state_.path() / "not-saved.bin";
   page_.imagePath = file;
@@ -527,7 +544,7 @@ TEST_F(VelkDeviceTest, AFailedSaveWritesNoFile) {
   EXPECT_FALSE(std::filesystem::exists(file));
 }
 
-TEST_F(VelkDeviceTest, RestoringProfileTwoResetsThePointerThenWritesItsDefaultImage) {
+TEST_F(MouseVelkDeviceTest, RestoringProfileTwoResetsThePointerThenWritesItsDefaultImage) {
   Connect();
   pointer_.speedLevel = 3;
   pointer_.scrollScreen = 1;
@@ -558,7 +575,7 @@ TEST_F(VelkDeviceTest, RestoringProfileTwoResetsThePointerThenWritesItsDefaultIm
   EXPECT_EQ(DeviceImage(), *defaults);
 }
 
-TEST_F(VelkDeviceTest, ImportWritesTheChosenFileWithModeZero) {
+TEST_F(MouseVelkDeviceTest, ImportWritesTheChosenFileWithModeZero) {
   Connect();
   emu::Image image = DeviceImage();
   image[vdq::kLedMode] = 5;
@@ -579,7 +596,7 @@ TEST_F(VelkDeviceTest, ImportWritesTheChosenFileWithModeZero) {
   ASSERT_TRUE(WaitForRestart());
 }
 
-TEST_F(VelkDeviceTest, AnImportFileOfTheWrongSizeNeverReachesTheDevice) {
+TEST_F(MouseVelkDeviceTest, AnImportFileOfTheWrongSizeNeverReachesTheDevice) {
   Connect();
   const emu::Image before = DeviceImage();
   for (std::size_t size : {std::size_t{1000}, std::size_t{2049}, std::size_t{0}}) {
@@ -597,7 +614,7 @@ TEST_F(VelkDeviceTest, AnImportFileOfTheWrongSizeNeverReachesTheDevice) {
   EXPECT_EQ(DeviceImage(), before);
 }
 
-TEST_F(VelkDeviceTest, ACancelledDialogPostsNothingAndEmptiesThePath) {
+TEST_F(MouseVelkDeviceTest, ACancelledDialogPostsNothingAndEmptiesThePath) {
   platform::ScriptedFileDialogs dialogs;
   page_.imagePath = "earlier.bin";
   dialogs.QueueCancel();
@@ -623,9 +640,9 @@ struct FamilyCase {
   std::size_t presets;
 };
 
-class SharedFamilyTest : public ::testing::TestWithParam<FamilyCase> {};
+class MouseSharedFamilyTest : public ::testing::TestWithParam<FamilyCase> {};
 
-TEST_P(SharedFamilyTest, ConnectReadsTheFamilysTablesAndPresets) {
+TEST_P(MouseSharedFamilyTest, ConnectReadsTheFamilysTablesAndPresets) {
   const FamilyCase& c = GetParam();
   emutest::ScopedStateDir state(150);
   auto library = LibraryMouseDevice(emutest::Devices(), c.family);
@@ -647,7 +664,7 @@ TEST_P(SharedFamilyTest, ConnectReadsTheFamilysTablesAndPresets) {
   library->SetChangeCallback(nullptr, nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Families, SharedFamilyTest,
+INSTANTIATE_TEST_SUITE_P(MouseFamilies, MouseSharedFamilyTest,
                          ::testing::Values(FamilyCase{Family::Dorn, emu::Family::Dorn, 3, 10},
                                            FamilyCase{Family::Quill, emu::Family::Quill, 2, 7}));
 
