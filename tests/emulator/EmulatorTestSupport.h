@@ -22,8 +22,17 @@ inline void SetEnv(const char* name, const std::string& value) {
     std::wstring n(name, name + std::char_traits<char>::length(name)), v(value.begin(), value.end());
     _wputenv_s(n.c_str(), v.c_str());
 #else
-    setenv(name, value.c_str(), 1);
+    if (value.empty()) {
+        unsetenv(name);
+    } else {
+        setenv(name, value.c_str(), 1);
+    }
 #endif
+}
+
+inline std::string GetEnv(const char* name) {
+    const char* v = std::getenv(name);
+    return v != nullptr ? v : "";
 }
 
 // Where the device libraries are: beside the native test programs, in dist/ for the windows build.
@@ -42,10 +51,14 @@ inline halvren::device::DLLFunctionManager& Devices() {
     return manager;
 }
 
-// A new, empty state folder: every device in it starts from factory settings, plugged.
+// A new, empty state folder: every device in it starts from factory settings, plugged. The
+// environment is put back as it was when the folder goes.
 class ScopedStateDir {
 public:
-    explicit ScopedStateDir(long restartMs = 300) {
+    explicit ScopedStateDir(long restartMs = 300)
+        : oldDir_(GetEnv("NORVELA_EMULATOR_DIR")),
+          oldRestart_(GetEnv("NORVELA_EMULATOR_RESTART_MS")),
+          oldPoll_(GetEnv("NORVELA_EMULATOR_POLL_MS")) {
         std::random_device rd;
         dir_ = std::filesystem::temp_directory_path() / "halvren-emulator-tests" /
                ("run-" + std::to_string(rd()) + "-" + std::to_string(rd()));
@@ -55,12 +68,18 @@ public:
         SetEnv("NORVELA_EMULATOR_POLL_MS", "20");
     }
     ~ScopedStateDir() {
+        SetEnv("NORVELA_EMULATOR_DIR", oldDir_);
+        SetEnv("NORVELA_EMULATOR_RESTART_MS", oldRestart_);
+        SetEnv("NORVELA_EMULATOR_POLL_MS", oldPoll_);
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);
     }
+    ScopedStateDir(const ScopedStateDir&) = delete;
+    ScopedStateDir& operator=(const ScopedStateDir&) = delete;
     const std::filesystem::path& path() const { return dir_; }
 
 private:
+    std::string oldDir_, oldRestart_, oldPoll_;
     std::filesystem::path dir_;
 };
 
