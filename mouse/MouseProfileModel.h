@@ -76,6 +76,7 @@ struct MouseFamilyTraits {
   bool brightnessOnDevice;  // brightness is read and written with the speed (Velk, Quill)
   bool hasSwitchTable;      // the lighting-mode switch table (Velk)
   bool hasComboKeys;        // combination-key groups and the random delay (Quill)
+  int openDelayMs;          // pause before the device is opened for a connect (Dorn)
   std::array<const wchar_t*, 3> defaultImages;  // beside the executable, profiles 1 to 3
 };
 

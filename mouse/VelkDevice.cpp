@@ -1,5 +1,8 @@
 #include "mouse/VelkDevice.h"
 
+#include <chrono>
+#include <thread>
+
 namespace halvren::mouse {
 
 PointerSettings& MouseSession::Pointer() const { return pointer != nullptr ? *pointer : ProcessPointerSettings(); }
@@ -10,6 +13,9 @@ platform::PointerSystem& MouseSession::PointerSystemOrDefault() const {
 
 ConnectResult ConnectMouseDevice(MouseProfileModel& model, MouseDevice& device, const MouseSession& session) {
   ConnectResult result;
+  if (model.traits().openDelayMs > 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(model.traits().openDelayMs));
+  }
   if (device.InitMCUDevice(session.ids.vendor, session.ids.product, session.fireMacroFlag) != 0) {
     result.outcome = ConnectOutcome::NotPresent;
     return result;
