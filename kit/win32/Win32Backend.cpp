@@ -260,10 +260,10 @@ void Win32Window::SetCapture(bool capture) {
 
 void Win32Window::SetCursor(Cursor cursor) {
   cursor_ = cursor;
+  // Over our client area now: show it at once rather than at the next pointer move.
   POINT p{};
-  RECT r{};
-  if (GetCursorPos(&p) && ScreenToClient(hwnd_, &p) && GetClientRect(hwnd_, &r) && PtInRect(&r, p) &&
-      WindowFromPoint(POINT{0, 0}) != nullptr) {
+  if (GetCursorPos(&p) && WindowFromPoint(p) == hwnd_ &&
+      SendMessageW(hwnd_, WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y)) == HTCLIENT) {
     SendMessageW(hwnd_, WM_SETCURSOR, reinterpret_cast<WPARAM>(hwnd_), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
   }
 }
