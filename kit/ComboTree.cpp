@@ -252,6 +252,16 @@ bool TreeNode::SetAttribute(std::wstring_view name, std::wstring_view value) {
   } else if (Is(name, L"itemattr")) {
     itemAttr_ = value;
     itemLabel_->ApplyAttributeList(value);
+  } else if (Is(name, L"checkboxattr")) {
+    checkBoxAttr_ = value;
+  } else if (Is(name, L"itemtextcolor")) {
+    SetItemTextColor(ColorOr(value, 0));
+  } else if (Is(name, L"itemhottextcolor")) {
+    SetItemHotTextColor(ColorOr(value, 0));
+  } else if (Is(name, L"selitemtextcolor")) {
+    SetSelItemTextColor(ColorOr(value, 0));
+  } else if (Is(name, L"selitemhottextcolor")) {
+    SetSelItemHotTextColor(ColorOr(value, 0));
   } else if (Is(name, L"text")) {
     SetText(value);
   } else if (Is(name, L"expanded") || Is(name, L"expand")) {
@@ -274,6 +284,15 @@ void TreeNode::SetText(std::wstring_view text) {
 }
 
 void TreeNode::Selected(bool selected, bool triggerEvent) { ListContainerElement::Selected(selected, triggerEvent); }
+
+void TreeNode::DoPaint(Canvas& canvas, const Rect& dirty) {
+  // The text takes the colour of the node's state when the node sets one.
+  Color c = 0;
+  if (IsSelected()) c = IsHot() && selItemHotTextColor_ ? selItemHotTextColor_ : selItemTextColor_;
+  else c = IsHot() && itemHotTextColor_ ? itemHotTextColor_ : itemTextColor_;
+  if (c) itemLabel_->SetTextColor(c);
+  ListContainerElement::DoPaint(canvas, dirty);
+}
 
 TreeNode* TreeNode::GetChildNode(int index) const {
   if (index < 0 || index >= GetChildCount()) return nullptr;

@@ -307,6 +307,17 @@ class TreeNode : public ListContainerElement {
   bool RemoveChildNode(TreeNode* child);
   const std::wstring& GetFolderAttr() const { return folderAttr_; }
   const std::wstring& GetItemAttr() const { return itemAttr_; }
+  const std::wstring& GetCheckBoxAttr() const { return checkBoxAttr_; }
+  // Text colours of the node's text: normal, hot, selected, selected and hot (0: not set).
+  Color GetItemTextColor() const { return itemTextColor_; }
+  Color GetItemHotTextColor() const { return itemHotTextColor_; }
+  Color GetSelItemTextColor() const { return selItemTextColor_; }
+  Color GetSelItemHotTextColor() const { return selItemHotTextColor_; }
+  void SetItemTextColor(Color c) { itemTextColor_ = c; Invalidate(); }
+  void SetItemHotTextColor(Color c) { itemHotTextColor_ = c; Invalidate(); }
+  void SetSelItemTextColor(Color c) { selItemTextColor_ = c; Invalidate(); }
+  void SetSelItemHotTextColor(Color c) { selItemHotTextColor_ = c; Invalidate(); }
+  void DoPaint(Canvas& canvas, const Rect& dirty) override;
   Control* GetFolderButton() const { return folderButton_; }
   Label* GetItemLabel() const { return itemLabel_; }
   TreeView* GetTreeView() const { return tree_; }
@@ -319,7 +330,8 @@ class TreeNode : public ListContainerElement {
   std::vector<TreeNode*> childNodes_;
   bool folder_ = false;
   bool expanded_ = true;
-  std::wstring folderAttr_, itemAttr_;
+  std::wstring folderAttr_, itemAttr_, checkBoxAttr_;
+  Color itemTextColor_ = 0, itemHotTextColor_ = 0, selItemTextColor_ = 0, selItemHotTextColor_ = 0;
   Control* indent_ = nullptr;
   class CheckBox* folderButton_ = nullptr;
   Label* itemLabel_ = nullptr;

@@ -366,6 +366,19 @@ TEST_F(KitControls, TreeNodesNestFoldAndSelect) {
   folder->SetExpanded(true);
   EXPECT_TRUE(leaf2->IsVisible());
 
+  // The state colours of a node's text.
+  leaf2->ApplyAttributeList(L"itemtextcolor=\"#FF000001\" selitemtextcolor=\"#FF000002\" selitemhottextcolor=\"#FF000003\"");
+  EXPECT_EQ(leaf2->GetSelItemHotTextColor(), 0xFF000003u);
+  auto colourOf = [&](const std::wstring& text) {
+    for (const auto& op : hl::WindowOf(tree)->Paint().ops) {
+      if (op.kind == hl::DrawOp::kText && op.text == text) return op.color;
+    }
+    return kit::Color{0};
+  };
+  EXPECT_EQ(colourOf(L"Macro 2"), 0xFF000002u);  // selected
+  tree->SelectItem(0, false);
+  EXPECT_EQ(colourOf(L"Macro 2"), 0xFF000001u);
+
   ASSERT_TRUE(tree->RemoveNode(folder));
   EXPECT_EQ(tree->GetCount(), 1);
   EXPECT_EQ(tree->GetSelectedNode(), nullptr);
