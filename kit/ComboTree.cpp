@@ -56,6 +56,14 @@ class ComboDropWindow : public Window {
     Window::OnFocus(gained);
     if (!gained) Close(msg::kIdCancel);
   }
+  // Escape closes the list without choosing.
+  void OnKey(const KeyInput& input) override {
+    if (input.action == KeyAction::kDown && input.key == 0x1B) {
+      Close(msg::kIdCancel);
+      return;
+    }
+    Window::OnKey(input);
+  }
   void OnFinalMessage() override {
     if (combo_) combo_->DropClosed();
     delete this;

@@ -167,7 +167,7 @@ TEST_F(KitOnWin32, TypingIntoAnEditIsHeardAsTextChangedThenKillFocus) {
   EXPECT_GT(darkPixels, 20);
 }
 
-TEST_F(KitOnWin32, ChoosingAComboItemIsHeardAsItemSelect) {
+TEST_F(KitOnWin32, ChoosingAComboItemIsHeardAsItemSelectAndLeavingIsNot) {
   auto* combo = static_cast<kit::Combo*>(window_.FindControl(L"rate_combo"));
   ASSERT_TRUE(Click(L"rate_combo"));
   std::vector<kit::NativeHandle> drops;
@@ -183,6 +183,15 @@ TEST_F(KitOnWin32, ChoosingAComboItemIsHeardAsItemSelect) {
   ASSERT_TRUE(Click(L"rate_combo"));
   ASSERT_TRUE(probe::PumpUntil([&] { return WindowsOfClass(L"KitComboDrop").size() == 1; }));
   ASSERT_TRUE(Click(L"swatch_blue"));
+  EXPECT_TRUE(probe::PumpUntil([&] { return WindowsOfClass(L"KitComboDrop").empty(); }));
+  EXPECT_EQ(window_.Count(kit::notify::kItemSelect, L"rate_combo"), 1);
+  EXPECT_EQ(combo->GetCurSel(), 1);
+
+  // Opened again and left with Escape: closed, nothing selected.
+  ASSERT_TRUE(Click(L"rate_combo"));
+  ASSERT_TRUE(probe::PumpUntil([&] { return (drops = WindowsOfClass(L"KitComboDrop")).size() == 1; }));
+  ASSERT_TRUE(probe::WaitShown(drops[0]));
+  ASSERT_TRUE(probe::PressKey(kVkEscape));
   EXPECT_TRUE(probe::PumpUntil([&] { return WindowsOfClass(L"KitComboDrop").empty(); }));
   EXPECT_EQ(window_.Count(kit::notify::kItemSelect, L"rate_combo"), 1);
   EXPECT_EQ(combo->GetCurSel(), 1);
