@@ -86,7 +86,11 @@ void DevicePage::OnUpdateProfile() {
 
 void DevicePage::RefreshAll() {
   if (root_ == nullptr) return;
-  if (connected_.load() != 1) {
+  const bool connected = connected_.load() == 1;
+  // The page's optional status line: "Connected" or "No device connected".
+  if (kit::Control* status = root_->FindSubControl(L"device_status_" + kit::FromUtf8(dev::Info(family_).tag)))
+    status->SetText(connected ? L"*506" : L"*505");
+  if (!connected) {
     root_->SetEnabled(false);
     return;
   }

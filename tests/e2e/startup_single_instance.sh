@@ -4,10 +4,11 @@
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 source "$top/scripts/wine-env.sh"
-exe="$top/dist/Halvren.exe"
+exe="${HALVREN_DIST_DIR:-$top/dist}/Halvren.exe"
 [[ -f "$exe" ]] || { echo "no $exe"; exit 1; }
 
-count_windows() { xdotool search --onlyvisible --name '^Halvren$' 2>/dev/null | wc -l; }
+# The main window's title is its translated title, which starts with the product name.
+count_windows() { xdotool search --onlyvisible --name '^Halvren' 2>/dev/null | wc -l; }
 wait_for_windows() { # count, seconds
   local i
   for ((i = 0; i < $2 * 10; i++)); do
@@ -17,6 +18,7 @@ wait_for_windows() { # count, seconds
   return 1
 }
 
+export NORVELA_EMULATOR_DIR="$(winpath "$(mktemp -d)")"
 cd /tmp
 "$WINE" "$exe" >/dev/null 2>&1 &
 first=$!
