@@ -197,6 +197,27 @@ TEST_F(KitOnWin32, ChoosingAComboItemIsHeardAsItemSelectAndLeavingIsNot) {
   EXPECT_EQ(combo->GetCurSel(), 1);
 }
 
+TEST_F(KitOnWin32, MenuItemIsHeardByTheOwnerAndAClickOutsideClosesTheMenu) {
+  int x = 0, y = 0;
+  probe::ClientOrigin(h_, x, y);
+  ASSERT_NE(kit::MenuWindow::Show(window_.GetPaintManager(), {x + 200, y + 100}, L"XML\\menu.xml"), nullptr);
+  std::vector<kit::NativeHandle> menus;
+  ASSERT_TRUE(probe::PumpUntil([&] { return (menus = WindowsOfClass(L"KitMenu")).size() == 1; }));
+  ASSERT_TRUE(probe::WaitShown(menus[0]));
+  ASSERT_TRUE(probe::ClickClient(menus[0], 30, 1 + 24 + 12));  // second item
+  ASSERT_TRUE(probe::PumpUntil([&] { return window_.Count(L"menu_Name_Delete", L"") == 1; }));
+  EXPECT_EQ(window_.Count(L"menu_Name_New", L""), 0);
+  EXPECT_TRUE(probe::PumpUntil([&] { return WindowsOfClass(L"KitMenu").empty(); }));
+
+  ASSERT_NE(kit::MenuWindow::Show(window_.GetPaintManager(), {x + 200, y + 100}, L"XML\\menu.xml"), nullptr);
+  ASSERT_TRUE(probe::PumpUntil([&] { return WindowsOfClass(L"KitMenu").size() == 1; }));
+  ASSERT_TRUE(Click(L"swatch_red"));
+  EXPECT_TRUE(probe::PumpUntil([&] { return WindowsOfClass(L"KitMenu").empty(); }));
+  probe::PumpUntil([] { return false; }, 100);
+  EXPECT_EQ(window_.Count(L"menu_Name_Delete", L""), 1);
+  EXPECT_EQ(window_.Count(L"menu_Name_New", L""), 0);
+}
+
 TEST_F(KitOnWin32, DraggingTheSliderIsHeardWhileMovingAndOnRelease) {
   auto* slider = static_cast<kit::Slider*>(window_.FindControl(L"speed_slider"));
   const kit::Rect r = slider->GetPos();
