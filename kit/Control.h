@@ -154,6 +154,9 @@ class Control {
   VisualState GetVisualState() const;
   bool IsHot() const { return hot_; }
   virtual Cursor GetCursor() const { return Cursor::kArrow; }
+  // Expires when the control is deleted: code that sends a notification and then goes on touching the
+  // control checks it, because a handler may delete the control.
+  std::weak_ptr<void> Life() const { return life_; }
 
  protected:
   virtual void PaintBkColor(Canvas& canvas);
@@ -188,6 +191,7 @@ class Control {
   bool enabled_ = true;
   bool mouseEnabled_ = true;
   bool initialised_ = false;
+  std::shared_ptr<void> life_ = std::make_shared<char>(0);
   bool float_ = false;
   bool floatPercentSet_ = false;
   double floatPercent_[4] = {0, 0, 0, 0};

@@ -174,7 +174,9 @@ void Option::SetManager(PaintManager* manager, Control* parent, bool init) {
 }
 
 bool Option::Activate() {
+  auto life = Life();
   if (!Button::Activate()) return false;
+  if (life.expired()) return true;  // the click handler removed it
   if (!group_.empty()) Selected(true, true);
   else Selected(!selected_, true);
   return true;
@@ -368,8 +370,9 @@ void ListLabelElement::DoEvent(UiEvent& event) {
   }
   if (event.type == UiEvent::kRightButtonDown) {
     if (auto* list = dynamic_cast<List*>(GetParent())) {
+      auto life = list->Life();
       if (GetIndex() != list->GetCurSel()) list->ItemSelectedByUser(this);
-      list->DoEvent(event);
+      if (!life.expired()) list->DoEvent(event);
     }
     return;
   }
@@ -419,8 +422,9 @@ void ListContainerElement::DoEvent(UiEvent& event) {
   }
   if (event.type == UiEvent::kRightButtonDown) {
     if (auto* list = dynamic_cast<List*>(GetParent())) {
+      auto life = list->Life();
       if (list->GetItemIndex(this) != list->GetCurSel()) list->ItemSelectedByUser(this);
-      list->DoEvent(event);
+      if (!life.expired()) list->DoEvent(event);
     }
     return;
   }
@@ -502,7 +506,9 @@ ListLabelElement* List::AddItem(std::wstring_view text, std::wstring_view userDa
 
 void List::ItemSelectedByUser(Control* row) {
   int index = GetItemIndex(row);
+  auto life = Life();
   if (index >= 0) SelectItem(index, true);
+  if (life.expired()) return;  // the selection handler removed the list
   Notify(notify::kItemClick, static_cast<std::uintptr_t>(index), 0);
 }
 
@@ -628,12 +634,13 @@ void Slider::DoEvent(UiEvent& event) {
         dragging_ = false;
         pushed_ = false;
         if (GetManager()) GetManager()->SetCapture(nullptr);
+        auto life = Life();
         if (int v = ValueAt(event.pt); v != value_) {
           SetValue(v);
           Notify(notify::kValueChanging);
+          if (life.expired()) return;
         }
         if (value_ != valueAtPress_) Notify(notify::kValueChanged);
-        Invalidate();
       }
       return;
     case UiEvent::kKillFocus:

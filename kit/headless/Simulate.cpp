@@ -116,10 +116,16 @@ bool DragSlider(Slider* slider, int value) {
   Point press = slider->GetThumbRect().Center();
   if (!pointFor(slider->GetValue(), press)) return false;
   Mouse(w, MouseAction::kMove, MouseButton::kNone, press);
+  auto life = slider->Life();
   Mouse(w, MouseAction::kDown, MouseButton::kLeft, press);
+  if (life.expired()) return true;
   int v = slider->GetValue();
   Point at = press;
   while (v != target) {
+    if (life.expired()) {
+      Mouse(w, MouseAction::kUp, MouseButton::kLeft, at);  // the user lets go; the slider is gone
+      return true;
+    }
     v += v < target ? 1 : -1;
     Point p;
     if (pointFor(v, p)) {

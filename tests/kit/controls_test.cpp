@@ -476,3 +476,49 @@ TEST_F(KitControls, LeadingIndentMarkersShiftTheRowText) {
 }
 
 }  // namespace
+
+namespace {
+
+// Handlers may remove the very control that notified them; the kit must not touch it afterwards.
+struct RemovalCase {
+  const char* what;
+  const wchar_t* removeOn;  // notification type whose handler removes the control
+  const wchar_t* control;
+  std::function<bool(kittest::TestWindow&)> act;
+  std::vector<std::wstring> expect;
+};
+
+class KitRemoval : public KitControls, public ::testing::WithParamInterface<RemovalCase> {};
+
+TEST_P(KitRemoval, ControlRemovedByItsOwnHandler) {
+  const RemovalCase& c = GetParam();
+  w->onNotify = [&](kit::Notification& n) {
+    if (n.Is(c.removeOn) && n.From(c.control)) {
+      kit::Control* ctl = n.sender;
+      dynamic_cast<kit::Container*>(ctl->GetParent())->Remove(ctl);
+    }
+  };
+  ASSERT_TRUE(c.act(*w)) << c.what;
+  EXPECT_EQ(w->FindControl(c.control), nullptr);
+  EXPECT_EQ(Log({L"click", L"selectchanged", L"itemselect", L"itemclick", L"menu", L"valuechanging", L"valuechanged"}),
+            c.expect)
+      << c.what;
+  backend->Pump();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KitRemoval,
+    ::testing::Values(
+        RemovalCase{"option removed on click", L"click", L"opt_b",
+                    [](kittest::TestWindow& w) { return hl::Click(w.FindControl(L"opt_b")); }, {L"click:opt_b"}},
+        RemovalCase{"list removed on itemselect", L"itemselect", L"list",
+                    [](kittest::TestWindow& w) { return hl::SelectListItem(dynamic_cast<kit::List*>(w.FindControl(L"list")), 1); },
+                    {L"itemselect:list"}},
+        RemovalCase{"list removed on itemselect by a right click", L"itemselect", L"list",
+                    [](kittest::TestWindow& w) { return hl::RightClick(dynamic_cast<kit::List*>(w.FindControl(L"list"))->GetItemAt(1)); },
+                    {L"itemselect:list"}},
+        RemovalCase{"slider removed while dragged", L"valuechanging", L"slider",
+                    [](kittest::TestWindow& w) { return hl::DragSlider(dynamic_cast<kit::Slider*>(w.FindControl(L"slider")), 4); },
+                    {L"valuechanging:slider"}}));
+
+}  // namespace
