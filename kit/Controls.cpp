@@ -321,7 +321,9 @@ void Edit::OnEditorText(const std::wstring& text) {
 }
 
 void Edit::OnEditorClosed(const std::wstring& text, bool cancelled) {
+  auto life = Life();
   if (!cancelled) OnEditorText(text);
+  if (life.expired()) return;  // the textchanged handler removed the edit
   if (GetManager() && GetManager()->GetFocus() == this) GetManager()->SetFocus(nullptr);
 }
 
