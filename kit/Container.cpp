@@ -89,7 +89,8 @@ bool Container::SetAttribute(std::wstring_view name, std::wstring_view value) {
 
 void Container::SetManager(PaintManager* manager, Control* parent, bool init) {
   Control::SetManager(manager, parent, init);
-  for (auto& child : items_) child->SetManager(manager, this, init);
+  // By index: a child's DoInit may add controls to this container.
+  for (std::size_t i = 0; i < items_.size(); ++i) items_[i]->SetManager(manager, this, init);
 }
 
 bool Container::Visit(const std::function<bool(Control*)>& fn) {
