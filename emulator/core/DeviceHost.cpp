@@ -32,8 +32,8 @@ DeviceHost::~DeviceHost() {
     if (thread_.joinable()) thread_.join();
 }
 
-bool DeviceHost::PresentLocked() {
-    DeviceFiles& files = FilesLocked();
+bool DeviceHost::PresentLocked(bool lookUpFolder) {
+    DeviceFiles& files = lookUpFolder ? FilesLocked() : files_;
     if (restarting_ && std::chrono::steady_clock::now() < restartUntil_) return false;
     return files.Plugged();
 }
@@ -132,14 +132,17 @@ void DeviceHost::SetResetCallback(ResetFn fn, void* context) {
 }
 
 void DeviceHost::EnsureThreadLocked() {
-    if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
+    if (thread_.joinable()) return;
+    // Read here, on the caller's thread: the library's own thread never reads the environment.
+    poll_ = std::chrono::milliseconds(std::max(10L, EnvNumber("NORVELA_EMULATOR_POLL_MS", 100)));
+    thread_ = std::thread([this] { Run(); });
 }
 
 // The library's own thread: watches the state folder for presses of the device's buttons and
 // ends restarts.
 void DeviceHost::Run() {
-    const auto poll = std::chrono::milliseconds(std::max(10L, EnvNumber("NORVELA_EMULATOR_POLL_MS", 100)));
     std::unique_lock<std::mutex> g(mutex_);
+    const auto poll = poll_;
     while (!stop_) {
         auto wait = poll;
         if (restarting_) {
@@ -148,7 +151,7 @@ void DeviceHost::Run() {
         }
         wake_.wait_for(g, wait);
         if (stop_) break;
-        FilesLocked();
+        // The folder in use is the one the last call found; calls switch it, this thread does not.
 
         if (restarting_ && std::chrono::steady_clock::now() >= restartUntil_) {
             restarting_ = false;
@@ -176,7 +179,7 @@ void DeviceHost::Run() {
                 pressed = true;
             }
         }
-        if (pressed && PresentLocked()) {
+        if (pressed && PresentLocked(false)) {
             ChangeFn fn = change_;
             void* context = changeContext_;
             g.unlock();

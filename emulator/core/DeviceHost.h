@@ -104,7 +104,7 @@ public:
     void SetResetCallback(ResetFn fn, void* context);
 
 private:
-    bool PresentLocked();
+    bool PresentLocked(bool lookUpFolder = true);
     // The files of the device in the current state folder. The folder is looked up on every
     // call, so that a test can give each case a fresh folder; a new folder is a new device.
     DeviceFiles& FilesLocked();
@@ -119,6 +119,7 @@ private:
     std::condition_variable wake_;
     std::thread thread_;
     bool stop_ = false;
+    std::chrono::milliseconds poll_{100};
 
     std::optional<Image> working_;
     std::uint64_t pressesSeenByWorking_ = 0;

@@ -22,11 +22,9 @@ inline void SetEnv(const char* name, const std::string& value) {
     std::wstring n(name, name + std::char_traits<char>::length(name)), v(value.begin(), value.end());
     _wputenv_s(n.c_str(), v.c_str());
 #else
-    if (value.empty()) {
-        unsetenv(name);
-    } else {
-        setenv(name, value.c_str(), 1);
-    }
+    // An empty value counts as unset for the libraries. The variable is never removed: adding it
+    // again would move the environment while the libraries' threads read it.
+    setenv(name, value.c_str(), 1);
 #endif
 }
 
