@@ -74,6 +74,49 @@ TEST_F(BrisaTest, SetsChangeTheWorkingCopyUntilWriteCommitsThem) {
     EXPECT_EQ(mode, 7);
 }
 
+TEST_F(BrisaTest, EveryPlainSettingRoundTripsThroughTheDevice) {
+    struct Case {
+        const char* what;
+        fn::Device_Set_Fire_Count_Brisa set;
+        fn::Device_Get_Fire_Count_Brisa get;
+        int32_t value;
+    };
+    const BrisaEntryPoints& e = Devices().Table().brisa;
+    const Case cases[] = {
+        {"lighting off", e.Device_Set_Led_On_Off_Brisa, e.Device_Get_Led_On_Off_Brisa, 1},
+        {"brightness", e.Device_Set_MCULED_Control_Brisa, e.Device_Get_MCULED_Control_Brisa, 0},
+        {"lighting effect", e.Device_Set_MCULED_Current_Mode_Brisa, e.Device_Get_MCULED_Current_Mode_Brisa, 3},
+        {"lighting speed", e.Device_Set_MCULED_Current_Step_Brisa, e.Device_Get_MCULED_Current_Step_Brisa, 9},
+        {"profile", e.Device_Set_Key_Mode_Brisa, e.Device_Get_Key_Mode_Brisa, 1},
+        {"middle press type", e.Device_Set_MiddleKey_Press_Type_Brisa, e.Device_Get_MiddleKey_Press_Type_Brisa, 1},
+        {"DPI press type", e.Device_Set_CPIKey_Press_Type_Brisa, e.Device_Get_CPIKey_Press_Type_Brisa, 1},
+        {"recoil press type", e.Device_Set_GunKey_Press_Type_Brisa, e.Device_Get_GunKey_Press_Type_Brisa, 1},
+        {"fire count", e.Device_Set_Fire_Count_Brisa, e.Device_Get_Fire_Count_Brisa, 0xFF},
+        {"fire time", e.Device_Set_Fire_Time_Brisa, e.Device_Get_Fire_Time_Brisa, 255},
+        {"stage count", e.Device_Set_CPI_Step_Brisa, e.Device_Get_CPI_Step_Brisa, 7},
+        {"current stage", e.Device_Set_Current_CPI_Brisa, e.Device_Get_Current_CPI_Brisa, 6},
+    };
+    for (const Case& c : cases) {
+        ASSERT_NE(c.set, nullptr) << c.what;
+        int32_t before = -1;
+        ASSERT_EQ(c.get(&before), 0) << c.what;
+        ASSERT_NE(before, c.value) << c.what << ": pick a value that differs from the factory one";
+        ASSERT_EQ(c.set(c.value), 0) << c.what;
+    }
+    ASSERT_EQ(Devices().Call(&BrisaEntryPoints::Device_Set_LedSpecialKeys_Brisa, 0, 0, 1, 0), 0);
+    ASSERT_EQ(Devices().Call(&BrisaEntryPoints::WriteMCUDevice_Brisa), 0);
+    ASSERT_EQ(Devices().Call(&BrisaEntryPoints::ReadMCUDevice_Brisa), 0);
+    for (const Case& c : cases) {
+        int32_t after = -1;
+        ASSERT_EQ(c.get(&after), 0) << c.what;
+        EXPECT_EQ(after, c.value) << c.what;
+    }
+    int32_t k[4] = {-1, -1, -1, -1};
+    ASSERT_EQ(Devices().Call(&BrisaEntryPoints::Device_Get_LedSpecialKeys_Brisa, &k[0], &k[1], &k[2], &k[3]), 0);
+    EXPECT_EQ((std::array<int, 4>{k[0], k[1], k[2], k[3]}), (std::array<int, 4>{0, 0, 1, 0}));
+    EXPECT_NE(Devices().Call(&BrisaEntryPoints::Device_Set_LedSpecialKeys_Brisa, 0, 2, 0, 0), 0);
+}
+
 TEST_F(BrisaTest, ValueCallsTakeTheValueFirstAndColourCallsStageNumbersOneToSeven) {
     ASSERT_EQ(Devices().Call(&BrisaEntryPoints::Device_Set_CPI_Value_Brisa, 321, 0), 0);
     ASSERT_EQ(Devices().Call(&BrisaEntryPoints::Device_Set_CPI_RGB_Brisa, 1, 2, 3, 1), 0);
@@ -226,6 +269,33 @@ TEST_F(BrisaDriverTest, HostBytesFromTheOpenAndTheLedWriteSitAtA0) {
     ASSERT_EQ(Devices().Call(&BrisaDriverEntryPoints::Device_Set_Device_Data_Brisa_Driver, im.data(), 40960, 0), 0);
     ASSERT_TRUE(emutest::WaitUntil([] { return Devices().Call(&BrisaDriverEntryPoints::ReadMCUDevice_Brisa_Driver) == 0; }));
     EXPECT_EQ(DeviceImage()[0xA3], 77);
+}
+
+TEST_F(BrisaDriverTest, SettingsRoundTripAndADamagedConfigurationIsReported) {
+    ASSERT_EQ(Devices().Call(&BrisaDriverEntryPoints::ReadMCUDevice_Brisa_Driver), 0);
+    ASSERT_EQ(Devices().Call(&BrisaDriverEntryPoints::Device_Set_Key_Mode_Brisa_Driver, 1), 0);
+    ASSERT_EQ(Devices().Call(&BrisaDriverEntryPoints::Device_Set_Fire_Time_Brisa_Driver, 99), 0);
+    ASSERT_EQ(Devices().Call(&BrisaDriverEntryPoints::Device_Set_CPI_Step_Brisa_Driver, 6), 0);
+    ASSERT_EQ(Devices().Call(&BrisaDriverEntryPoints::Device_Set_CPI_Value_Brisa_Driver, 500, 6), 0);
+    ASSERT_EQ(Devices().Call(&BrisaDriverEntryPoints::Device_Set_CPI_RGB_Brisa_Driver, 4, 5, 6, 7), 0);
+    ASSERT_EQ(Devices().Call(&BrisaDriverEntryPoints::Device_Set_Pro_File_Data_Brisa_Driver, 1, 2, 16, 0, 0), 0);
+    EXPECT_NE(Devices().Call(&BrisaDriverEntryPoints::Device_Set_CPI_RGB_Brisa_Driver, 4, 5, 6, 0), 0);
+    EXPECT_NE(Devices().Call(&BrisaDriverEntryPoints::Device_Set_Key_Mode_Brisa_Driver, 2), 0);
+    ASSERT_EQ(Devices().Call(&BrisaDriverEntryPoints::WriteMCUDevice_Brisa_Driver), 0);
+    ASSERT_EQ(Devices().Call(&BrisaDriverEntryPoints::ReadMCUDevice_Brisa_Driver), 0);
+    int32_t profile = -1, time = -1, count = -1, value = -1, r = -1, g = -1, b = -1;
+    uint8_t e[3] = {};
+    ASSERT_EQ(Devices().Call(&BrisaDriverEntryPoints::Device_Get_Key_Mode_Brisa_Driver, &profile), 0);
+    ASSERT_EQ(Devices().Call(&BrisaDriverEntryPoints::Device_Get_Fire_Time_Brisa_Driver, &time), 0);
+    ASSERT_EQ(Devices().Call(&BrisaDriverEntryPoints::Device_Get_CPI_Step_Brisa_Driver, &count), 0);
+    ASSERT_EQ(Devices().Call(&BrisaDriverEntryPoints::Device_Get_CPI_Value_Brisa_Driver, &value, 6), 0);
+    ASSERT_EQ(Devices().Call(&BrisaDriverEntryPoints::Device_Get_CPI_RGB_Brisa_Driver, &r, &g, &b, 7), 0);
+    ASSERT_EQ(Devices().Call(&BrisaDriverEntryPoints::Device_Get_Pro_File_Data_Brisa_Driver, 1, 2, &e[0], &e[1], &e[2]), 0);
+    EXPECT_EQ((std::array<int, 7>{profile, time, count, value, r, g, b}), (std::array<int, 7>{1, 99, 6, 500, 4, 5, 6}));
+    EXPECT_EQ(e[0], 16);
+
+    ASSERT_TRUE(emu::CorruptConfiguration(emu::DeviceFiles(dir.path(), emu::Family::Brisa_Driver)));
+    EXPECT_EQ(Devices().Call(&BrisaDriverEntryPoints::ReadMCUDevice_Brisa_Driver), kUnusableConfiguration);
 }
 
 TEST_F(BrisaDriverTest, WorkingCopyMacrosAndImageLength) {
