@@ -158,6 +158,32 @@ Control* DialogBuilder::Parse(const XmlElement& e, const std::wstring& file, IDi
     --includeDepth_;
     return c;
   }
+  if (Is(e.name, L"ChildLayout")) {
+    // A container whose content is another layout file.
+    auto* holder = new Container();
+    if (manager) {
+      std::wstring defaults = manager->GetDefaultAttributeList(e.name);
+      if (!defaults.empty()) holder->ApplyAttributeList(defaults);
+    }
+    for (const auto& [name, value] : e.attributes) {
+      if (!Is(name, L"xml") && !Is(name, L"xmlfile")) holder->SetAttribute(name, value);
+    }
+    std::wstring source = e.Get(L"xml", e.Get(L"xmlfile"));
+    if (!source.empty()) {
+      XmlElement include;
+      include.name = L"Include";
+      include.line = e.line;
+      include.attributes.emplace_back(L"source", source);
+      Control* content = Parse(include, file, callback, manager, depth + 1);
+      if (!error_.empty()) {
+        delete content;
+        delete holder;
+        return nullptr;
+      }
+      if (content) holder->Add(content);
+    }
+    return holder;
+  }
   Control* control = CreateBuiltIn(e.name);
   if (!control && callback) control = callback->CreateControl(e.name);
   if (!control) return nullptr;  // names nobody knows are skipped with their children

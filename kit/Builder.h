@@ -3,7 +3,8 @@
 // The root element is normally "Window": its attributes (size, caption, sizebox, mininfo) and its
 // Font, Default and Style children set up the paint manager; its first control element is the tree.
 // Element names are controls (without case); unknown names go to the callback, then are skipped.
-// "Include source='file'" builds another layout file in place.
+// "Include source='file'" builds another layout file in place; "ChildLayout xml='file'" is a container
+// holding another layout file.
 #pragma once
 
 #include <string>

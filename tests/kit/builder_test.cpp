@@ -181,6 +181,27 @@ INSTANTIATE_TEST_SUITE_P(
                    "<TabLayout selectedid=\"1\"><Control name=\"t0\"/><Control name=\"t1\"/></TabLayout>", 100,
                    {{L"t1", {0, 0, 200, 100}}}}));
 
+TEST_F(KitTest, ChildLayoutHoldsAnotherFile) {
+  kit::PaintManager pm;
+  kit::DialogBuilder builder;
+  kit::Control* root = builder.CreateFromBuffer(
+      "<VerticalLayout><ChildLayout name=\"holder\" height=\"20\" xml=\"XML\\included.xml\"/></VerticalLayout>",
+      L"child.xml", nullptr, &pm);
+  ASSERT_NE(root, nullptr) << kit::ToUtf8(builder.GetError());
+  pm.AttachDialog(root);
+  kit::Control* holder = pm.FindControl(L"holder");
+  kit::Control* row = pm.FindControl(L"included_row");
+  ASSERT_TRUE(holder && row);
+  EXPECT_EQ(row->GetParent(), holder);
+  EXPECT_EQ(holder->GetFixedHeight(), 20);
+
+  kit::DialogBuilder broken;
+  EXPECT_EQ(broken.CreateFromBuffer("<VerticalLayout>\n<ChildLayout xml=\"XML\\broken_mismatch.xml\"/></VerticalLayout>",
+                                    L"child.xml", nullptr, &pm),
+            nullptr);
+  EXPECT_NE(broken.GetError().find(L"broken_mismatch.xml(5"), std::wstring::npos) << kit::ToUtf8(broken.GetError());
+}
+
 TEST_F(KitTest, TabLayoutSelectsOneChild) {
   auto w = Open(L"XML\\controls.xml");
   ASSERT_TRUE(w);
