@@ -16,6 +16,7 @@ DeviceFiles& DeviceHost::FilesLocked() {
         files_ = DeviceFiles(dir, family_);
         working_.reset();
         restarting_ = false;
+        backUnreported_ = false;
         DeviceLock lock(files_, false);
         pressesSeen_ = files_.Presses();
         pressesSeenByWorking_ = pressesSeen_;
@@ -111,6 +112,7 @@ void DeviceHost::Restart() {
     const long ms = EnvNumber("NORVELA_EMULATOR_RESTART_MS", 1500);
     std::lock_guard<std::mutex> g(mutex_);
     restarting_ = true;
+    backUnreported_ = false;
     restartUntil_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     working_.reset();
     EnsureThreadLocked();
@@ -129,6 +131,7 @@ void DeviceHost::SetResetCallback(ResetFn fn, void* context) {
     reset_ = fn;
     resetContext_ = context;
     if (fn != nullptr) EnsureThreadLocked();
+    wake_.notify_all();
 }
 
 void DeviceHost::EnsureThreadLocked() {
@@ -155,15 +158,19 @@ void DeviceHost::Run() {
 
         if (restarting_ && std::chrono::steady_clock::now() >= restartUntil_) {
             restarting_ = false;
-            if (reset_ != nullptr && Info(family_).hasResetCallback && files_.Plugged()) {
-                ResetFn fn = reset_;
-                void* context = resetContext_;
-                g.unlock();
-                std::int32_t status = 0;
-                fn(&status, context);
-                g.lock();
-                continue;
-            }
+            backUnreported_ = Info(family_).hasResetCallback;
+        }
+        // The program registers its reset callback right after the command that restarts the
+        // device; a restart that ended before that is reported at the registration.
+        if (backUnreported_ && reset_ != nullptr && files_.Plugged()) {
+            backUnreported_ = false;
+            ResetFn fn = reset_;
+            void* context = resetContext_;
+            g.unlock();
+            std::int32_t status = 0;
+            fn(&status, context);
+            g.lock();
+            continue;
         }
 
         if (change_ == nullptr || !Info(family_).hasChangeCallback) continue;

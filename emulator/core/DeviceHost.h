@@ -126,6 +126,7 @@ private:
 
     std::chrono::steady_clock::time_point restartUntil_{};
     bool restarting_ = false;
+    bool backUnreported_ = false;  // back from a restart, not yet told to a reset callback
 
     ChangeFn change_ = nullptr;
     void* changeContext_ = nullptr;

@@ -431,6 +431,19 @@ TEST_F(VelkOnlyTest, PollingRateWriteRestartsAndTheResetCallbackArrivesWithStatu
     EXPECT_EQ(probe.Resets(), 1);
 }
 
+TEST_F(VelkOnlyTest, ARestartOverBeforeTheCallbackIsRegisteredIsStillReported) {
+    emutest::SetEnv("NORVELA_EMULATOR_RESTART_MS", "0");
+    ASSERT_EQ(Devices().Call(&VelkEntryPoints::Devcie_Set_Report_Rate_Velk, 2), 0);
+    ASSERT_TRUE(emutest::WaitUntil([] {
+        return Devices().Call(&VelkEntryPoints::InitMCUDevice_Velk, kCommonVendorId, kMouseProductId, 1) == 0;
+    }));
+    emutest::CallbackProbe probe;
+    ASSERT_EQ(Devices().Call(&VelkEntryPoints::Device_SetResetCallBack_Velk, &emutest::CallbackProbe::Reset, &probe), 0);
+    ASSERT_TRUE(emutest::WaitUntil([&] { return probe.Resets() == 1; }));
+    std::lock_guard<std::mutex> g(probe.mutex);
+    EXPECT_EQ(probe.lastStatus, 0);
+}
+
 TEST_F(VelkOnlyTest, BreathRateCarriesSpeedAndBrightness) {
     ASSERT_EQ(Devices().Call(&VelkEntryPoints::Device_Set_LED_Breath_Rate_Velk, 9, 0), 0);
     int32_t speed = -1, brightness = -1;
