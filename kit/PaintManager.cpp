@@ -447,13 +447,8 @@ void PaintManager::Invalidate() { Invalidate({0, 0, client_.cx, client_.cy}); }
 void PaintManager::LayoutIfNeeded() {
   if (!root_ || !needUpdate_) return;
   needUpdate_ = false;
-  Rect full{0, 0, client_.cx, client_.cy};
-  // SetPos only moves controls whose rectangle changed, so force a full pass.
-  root_->SetPos(full);
-  if (Container* c = root_->AsContainer()) {
-    c->Control::SetPos({0, 0, 0, 0});
-    c->SetPos(full);
-  }
+  // Containers place their children on every call, changed or not.
+  root_->SetPos({0, 0, client_.cx, client_.cy});
   firstLayoutDone_ = true;
 }
 
