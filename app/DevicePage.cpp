@@ -128,6 +128,10 @@ void HALVREN_DEVICE_CALL DevicePage::ChangeTrampoline(std::int32_t* profile, std
   page->PostToUi([page, p, s] { page->OnDeviceChanged(p, s); });
 }
 
+void DevicePage::RequestCommand(int code) {
+  if (manager_ != nullptr) manager_->SendNotify(nullptr, dev::NotificationsOf(family_).write, 0, code, true);
+}
+
 bool DevicePage::PostToUi(std::function<void()> task) const { return poster_.Post(std::move(task)); }
 
 void DevicePage::SetRootEnabledLater(bool enabled) const {

@@ -62,6 +62,11 @@ class DevicePage : public kit::Container, public kit::INotifyUI, public kit::IDi
   // --- UI thread
   // Disabled root while not connected; otherwise enabled, then ShowModel.
   void RefreshAll();
+  // UI thread: asks the main window to run command `code` of this page on a device worker (the
+  // family's write notification, sent asynchronously with the code as second parameter). Dropped
+  // while another job runs.
+  void RequestCommand(int code);
+
 
  protected:
   // --- hooks of the family (defaults do the shared part)

@@ -1,5 +1,6 @@
 #include "app/MainFrame.h"
 
+#include <chrono>
 #include <cstdio>
 
 #include "app/Localisation.h"
@@ -73,6 +74,17 @@ MainFrame::~MainFrame() {
   for (Worker& worker : workers_) {
     if (worker.thread.joinable()) worker.thread.join();
   }
+}
+
+void MainFrame::OnNativeDestroyed() {
+  // A worker may still be inside a page's ConnectDevice or RunDeviceCommand; it never waits for
+  // the UI thread, so waiting for it here ends.
+  for (Worker& worker : workers_) {
+    if (worker.thread.joinable()) worker.thread.join();
+  }
+  workers_.clear();
+  progress_ = nullptr;  // closes with its owner
+  kit::Window::OnNativeDestroyed();
 }
 
 void MainFrame::OnFinalMessage() {
@@ -245,7 +257,11 @@ void MainFrame::CheckLostDevices() {
   for (Family family : dev::kAllFamilies) {
     DevicePage* page = GetPage(family);
     if (page == nullptr || page->GetConnected() != 1) continue;
-    if (page->ProbeDevice() != 0) PostMessage(dev::NotificationsOf(family).lostMessage);
+    if (page->ProbeDevice() != 0) {
+      // The Velk device is given a moment before it is reported lost.
+      if (family == Family::Velk) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      PostMessage(dev::NotificationsOf(family).lostMessage);
+    }
   }
   PostMessage(dev::UM_JOB_END);
 }

@@ -55,6 +55,8 @@ class MainFrame : public kit::Window {
   kit::Control* CreateControl(std::wstring_view className) override;
   std::intptr_t HandleMessage(std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam, bool& handled) override;
   void OnFinalMessage() override;
+  // The window is gone: running workers are waited for before the pages go with the tree.
+  void OnNativeDestroyed() override;
 
   // --- device jobs (UI thread)
   void StartDeviceJob(JobMode mode, JobBody body, int param);

@@ -5,7 +5,17 @@
 
 #include <atomic>
 
+#include <cstddef>
+
 namespace platform {
+
+// The event codes and the header are read the same way natively; they must be the system's.
+static_assert(kDeviceArrival == DBT_DEVICEARRIVAL);
+static_assert(kDeviceRemoveComplete == DBT_DEVICEREMOVECOMPLETE);
+static_assert(kDeviceTypeInterface == DBT_DEVTYP_DEVICEINTERFACE);
+static_assert(sizeof(DeviceBroadcastHeader) == sizeof(DEV_BROADCAST_HDR));
+static_assert(offsetof(DeviceBroadcastHeader, deviceType) == offsetof(DEV_BROADCAST_HDR, dbch_devicetype));
+
 namespace {
 std::atomic<int> registrations{0};
 // The HID device interface class {4D1E55B2-F16F-11CF-88CB-001111000030}.

@@ -72,6 +72,10 @@ TEST_F(ShellTest, WithTheVelkPluggedOnlyTheVelkPageIsEnabled) {
   ASSERT_GE(read, 0);
   EXPECT_GT(log.IndexOf(dev::kUpdateProfile), read);
   EXPECT_EQ(log.Count(dev::kReadDornData), 0);
+  // Each page's status line says what it is.
+  EXPECT_EQ(frame->FindControl(L"device_status_Velk")->GetText(), L"*506");
+  EXPECT_EQ(frame->FindControl(L"device_status_Dorn")->GetText(), L"*505");
+  EXPECT_EQ(frame->FindControl(L"device_status_Tarn")->GetText(), L"*505");
 }
 
 TEST_F(ShellTest, AnArrivalConnectsTheAbsentPageWithoutReadingConnectedOnes) {
@@ -181,12 +185,38 @@ TEST_F(ShellTest, ASecondWriteRequestWhileAJobRunsIsDropped) {
   EXPECT_EQ(Counts(Family::Velk).lastCommand.load(), 8);
 }
 
+TEST_F(ShellTest, ClosingTheWindowDuringAJobWaitsForItsWorker) {
+  PlugOnly({Family::Velk});
+  ASSERT_TRUE(OpenFrame());
+  ASSERT_TRUE(SettleJobs());
+  std::atomic<bool> release{false};
+  std::atomic<bool> finished{false};
+  onCommand = [&](Family, int) {
+    while (!release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    finished = true;
+    return false;
+  };
+  frame->GetPaintManager().SendNotify(nullptr, dev::kWriteVelkData, 0, 1, true);
+  ASSERT_TRUE(PumpUntil([&] { return Counts(Family::Velk).commands.load() == 1; }));
+  // The command is still inside the page when the window goes.
+  std::thread releaser([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    release = true;
+  });
+  frame->DestroyNow();
+  EXPECT_TRUE(finished.load());  // the window waited for the worker before its pages went
+  frame = nullptr;
+  releaser.join();
+  backend->Pump();
+  EXPECT_TRUE(backend->QuitPosted());
+}
+
 TEST_F(ShellTest, ACommandThatRestartsTheDeviceLeavesThePageDisabled) {
   PlugOnly({Family::Velk});
   ASSERT_TRUE(OpenFrame());
   ASSERT_TRUE(SettleJobs());
   onCommand = [](Family, int code) { return code == 7; };
-  frame->GetPaintManager().SendNotify(nullptr, dev::kWriteVelkData, 0, 7, true);
+  Page(Family::Velk)->RequestCommand(7);
   ASSERT_TRUE(PumpUntil([&] { return frame->JobRunning(); }));
   ASSERT_TRUE(SettleJobs());
   EXPECT_FALSE(PageEnabled(Family::Velk));
