@@ -177,6 +177,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "<Control name=\"f\" float=\"true\" pos=\"10,10,30,20\"/><Control name=\"b\"/></VerticalLayout>",
                    150,
                    {{L"a", {15, 0, 300, 30}}, {L"b", {15, 30, 300, 150}}, {L"f", {15, 15, 45, 30}}}},
+        LayoutCase{"a label as wide as its text (the headless font advances 0.6 em per character)",
+                   "<HorizontalLayout><Label name=\"a\" text=\"Hello\" autocalcwidth=\"true\" textpadding=\"2,0,3,0\"/>"
+                   "<Control name=\"b\"/></HorizontalLayout>",
+                   100,
+                   {{L"a", {0, 0, 40, 100}}, {L"b", {40, 0, 200, 100}}}},
         LayoutCase{"tab layout shows only the selected child",
                    "<TabLayout selectedid=\"1\"><Control name=\"t0\"/><Control name=\"t1\"/></TabLayout>", 100,
                    {{L"t1", {0, 0, 200, 100}}}}));
