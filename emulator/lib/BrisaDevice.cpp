@@ -192,7 +192,15 @@ int32_t EP(Device_Set_Fire_Time)(int32_t time) { return SetWorking(brisa::kFireT
 int32_t EP(Device_Get_CPI_Step)(int32_t* count) { return GetWorking(brisa::kCpiCount, count); }
 int32_t EP(Device_Set_CPI_Step)(int32_t count) { return SetWorking(brisa::kCpiCount, count, 1, kStages); }
 int32_t EP(Device_Get_Current_CPI)(int32_t* stage) { return GetWorking(brisa::kCpiCurrent, stage); }
-int32_t EP(Device_Set_Current_CPI)(int32_t stage) { return SetWorking(brisa::kCpiCurrent, stage, 0, kStages - 1); }
+#if EMU_DRIVER
+// The program passes its host byte b0, whose low four bits are the stage (counted from 0).
+int32_t Device_Set_Current_CPI_Brisa_Driver(int32_t b0) {
+    if (!IsByte(b0) || (b0 & 0x0F) >= kStages) return kFail;
+    return SetWorking(brisa::kCpiCurrent, b0 & 0x0F, 0, kStages - 1);
+}
+#else
+int32_t Device_Set_Current_CPI_Brisa(int32_t stage) { return SetWorking(brisa::kCpiCurrent, stage, 0, kStages - 1); }
+#endif
 
 // Value first, stage index 0..6.
 int32_t EP(Device_Get_CPI_Value)(int32_t* value, int32_t stage) {

@@ -300,7 +300,9 @@ TEST_F(BrisaDriverTest, SettingsRoundTripAndADamagedConfigurationIsReported) {
 
 TEST_F(BrisaDriverTest, WorkingCopyMacrosAndImageLength) {
     ASSERT_EQ(Devices().Call(&BrisaDriverEntryPoints::ReadMCUDevice_Brisa_Driver), 0);
-    ASSERT_EQ(Devices().Call(&BrisaDriverEntryPoints::Device_Set_Current_CPI_Brisa_Driver, 3), 0);
+    // The current stage arrives as the host byte b0: its low four bits count the stage from 0.
+    EXPECT_NE(Devices().Call(&BrisaDriverEntryPoints::Device_Set_Current_CPI_Brisa_Driver, 0x17), 0);
+    ASSERT_EQ(Devices().Call(&BrisaDriverEntryPoints::Device_Set_Current_CPI_Brisa_Driver, 0x13), 0);
     ASSERT_EQ(Devices().Call(&BrisaDriverEntryPoints::Device_Set_Fire_Count_Brisa_Driver, 0xFF), 0);
     ASSERT_EQ(Devices().Call(&BrisaDriverEntryPoints::WriteMCUDevice_Brisa_Driver), 0);
     ASSERT_EQ(Devices().Call(&BrisaDriverEntryPoints::ReadMCUDevice_Brisa_Driver), 0);
