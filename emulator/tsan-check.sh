@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds the emulated devices and their tests with ThreadSanitizer in a build folder of their own
-# and runs them: emulator/tsan-check.sh [build folder, default build/emulator-tsan]
+# and runs them: emulator/tsan-check.sh [build folder, default build/emulator/tsan]
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-dir="${1:-$top/build/emulator-tsan}"
+dir="${1:-$top/build/emulator/tsan}"
 jobs="${HALVREN_JOBS:-2}"
 if [[ ! -f "$dir/build.ninja" ]]; then
   cmake -S "$top" -B "$dir" -G Ninja -Wno-dev -DCMAKE_BUILD_TYPE=Debug -DHALVREN_SANITIZE=OFF \
