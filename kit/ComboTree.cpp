@@ -155,6 +155,7 @@ bool Combo::ShowDropDown() {
     return false;
   }
   drop->ShowWindow(true, true);
+  if (drop->list_) drop->list_->EnsureVisible(curSel_);
   Notify(notify::kDropDown);
   return true;
 }

@@ -163,6 +163,15 @@ void Container::DoPaint(Canvas& canvas, const Rect& dirty) {
     if (child->GetPos().Intersect(visible).Empty()) continue;
     child->DoPaint(canvas, visible);
   }
+  if (scrollable_ && scrollRange_ > 0) {
+    // A thin bar on the right edge shows which part of the content is in view.
+    Rect content = ContentRect();
+    int h = content.Height();
+    int total = h + scrollRange_;
+    int barH = std::max(Scale(12), h * h / std::max(1, total));
+    int barTop = content.top + static_cast<int>(static_cast<long long>(h - barH) * scrollY_ / scrollRange_);
+    canvas.FillRect({content.right - Scale(4), barTop, content.right - Scale(1), barTop + barH}, 0x80808080);
+  }
   canvas.PopClip();
 }
 

@@ -494,8 +494,20 @@ bool List::SelectItem(int index, bool triggerEvent) {
   if (Control* old = GetItemAt(curSel_)) SetRowSelected(old, false);
   curSel_ = index;
   if (Control* row = GetItemAt(curSel_)) SetRowSelected(row, true);
+  EnsureVisible(curSel_);
   if (triggerEvent) Notify(notify::kItemSelect, static_cast<std::uintptr_t>(curSel_), 0);
   return true;
+}
+
+void List::EnsureVisible(int index) {
+  Control* row = GetItemAt(index);
+  if (!row || !GetManager() || !row->IsVisible()) return;
+  GetManager()->LayoutIfNeeded();
+  Rect content = ContentRect();
+  const Rect& r = row->GetPos();
+  if (r.top < content.top) SetScrollPos(GetScrollPos() - (content.top - r.top));
+  else if (r.bottom > content.bottom) SetScrollPos(GetScrollPos() + std::min(r.bottom - content.bottom, r.top - content.top));
+  GetManager()->LayoutIfNeeded();
 }
 
 ListLabelElement* List::AddItem(std::wstring_view text, std::wstring_view userData) {

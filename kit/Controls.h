@@ -186,6 +186,8 @@ class List : public VerticalLayout {
 
   int GetCurSel() const { return curSel_; }
   virtual bool SelectItem(int index, bool triggerEvent = true);
+  // Scrolls so that row `index` is fully in view (selections do this by themselves).
+  void EnsureVisible(int index);
   // Adds a row with text and user data; returns it.
   ListLabelElement* AddItem(std::wstring_view text, std::wstring_view userData = {});
   void ItemSelectedByUser(Control* row);

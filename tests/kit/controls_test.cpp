@@ -522,3 +522,38 @@ INSTANTIATE_TEST_SUITE_P(
                     {L"valuechanging:slider"}}));
 
 }  // namespace
+
+namespace {
+
+TEST_F(KitControls, SelectedRowScrollsIntoView) {
+  auto* list = Find<kit::List>(*w, L"list");
+  for (int i = 2; i < 10; ++i) list->AddItem(L"r" + std::to_wstring(i));
+  w->GetPaintManager().LayoutIfNeeded();
+  ASSERT_GT(list->GetScrollRange(), 0);
+  auto inView = [&](int index) {
+    const kit::Rect& r = list->GetItemAt(index)->GetPos();
+    return r.top >= list->GetPos().top && r.bottom <= list->GetPos().bottom;
+  };
+  EXPECT_FALSE(inView(8));
+  ASSERT_TRUE(list->SelectItem(8, false));
+  EXPECT_TRUE(inView(8));
+  EXPECT_GT(list->GetScrollPos(), 0);
+  // The view shows where it is.
+  bool bar = false;
+  for (const auto& op : hl::WindowOf(list)->Paint().ops) bar = bar || (op.kind == hl::DrawOp::kFill && op.color == 0x80808080u);
+  EXPECT_TRUE(bar);
+  ASSERT_TRUE(list->SelectItem(0, false));
+  EXPECT_TRUE(inView(0));
+  EXPECT_EQ(list->GetScrollPos(), 0);
+  // The wheel scrolls, within the range.
+  for (int i = 0; i < 20; ++i) {
+    kit::MouseInput in;
+    in.action = kit::MouseAction::kWheel;
+    in.wheelDelta = -120;
+    in.pt = list->GetPos().Center();
+    hl::WindowOf(list)->InjectMouse(in);
+  }
+  EXPECT_EQ(list->GetScrollPos(), list->GetScrollRange());
+}
+
+}  // namespace
