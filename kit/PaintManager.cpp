@@ -124,6 +124,7 @@ void PaintManager::ReleaseRoot() {
   if (!root_) return;
   std::unique_ptr<Control> old = std::move(root_);
   names_.clear();
+  namesDirty_ = false;
   old.reset();
   focus_ = hot_ = capture_ = pushed_ = editorOwner_ = nullptr;
   timers_.clear();
@@ -136,29 +137,32 @@ void PaintManager::OnControlAttached(Control* control) {
 
 void PaintManager::OnControlRenamed(Control* control, const std::wstring& oldName) {
   if (!oldName.empty()) {
-    std::wstring key = ToLower(oldName);
-    auto it = names_.find(key);
+    auto it = names_.find(ToLower(oldName));
     if (it != names_.end() && it->second == control) {
       names_.erase(it);
-      RebuildNameEntry(key);
+      namesDirty_ = true;
     }
   }
   OnControlAttached(control);
 }
 
-void PaintManager::RebuildNameEntry(const std::wstring& key) {
+void PaintManager::RebuildNames() const {
+  namesDirty_ = false;
+  names_.clear();
   if (!root_) return;
-  root_->Visit([&](Control* c) {
-    if (c->GetManager() == this && !c->GetName().empty() && ToLower(c->GetName()) == key) {
-      names_.emplace(key, c);
-      return false;
-    }
+  root_->Visit([this](Control* c) {
+    if (c->GetManager() == this && !c->GetName().empty()) names_.emplace(ToLower(c->GetName()), c);
     return true;
   });
 }
 
 Control* PaintManager::FindControl(std::wstring_view name) const {
-  auto it = names_.find(ToLower(name));
+  std::wstring key = ToLower(name);
+  auto it = names_.find(key);
+  if (it != names_.end()) return it->second;
+  if (!namesDirty_) return nullptr;
+  RebuildNames();
+  it = names_.find(key);
   return it == names_.end() ? nullptr : it->second;
 }
 
@@ -172,21 +176,12 @@ Control* PaintManager::FindControlAt(Point pt) const {
 }
 
 void PaintManager::ReapControl(Control* control) {
-  if (!control->GetName().empty() && root_) {
-    std::wstring key = ToLower(control->GetName());
-    auto it = names_.find(key);
+  if (!control->GetName().empty()) {
+    auto it = names_.find(ToLower(control->GetName()));
     if (it != names_.end() && it->second == control) {
+      // Another control of the same name may still be attached: the map is rebuilt on the next miss.
       names_.erase(it);
-      // Another control of the same name (still attached) takes the entry.
-      if (root_.get() != control) {
-        root_->Visit([&](Control* c) {
-          if (c != control && c->GetManager() == this && !c->GetName().empty() && ToLower(c->GetName()) == key) {
-            names_.emplace(key, c);
-            return false;
-          }
-          return true;
-        });
-      }
+      namesDirty_ = true;
     }
   }
   if (focus_ == control) focus_ = nullptr;

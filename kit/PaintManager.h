@@ -158,11 +158,12 @@ class PaintManager {
   void Deliver(Notification& msg);
   void ScheduleFlush();
   void SetHotControl(Control* control, Point pt);
-  void RebuildNameEntry(const std::wstring& key);
+  void RebuildNames() const;
 
   NativeWindow* native_ = nullptr;
   std::unique_ptr<Control> root_;
-  std::unordered_map<std::wstring, Control*> names_;  // lower-case name -> first control with it
+  mutable std::unordered_map<std::wstring, Control*> names_;  // lower-case name -> first control with it
+  mutable bool namesDirty_ = false;  // a name left the map; others of the same name may remain
   std::vector<INotifyUI*> listeners_;
   std::deque<Notification> queue_;
   bool flushScheduled_ = false;

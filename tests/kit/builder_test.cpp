@@ -43,8 +43,13 @@ TEST_F(KitTest, FactoryCreatesPagesAndUnknownElementsAreSkipped) {
   ASSERT_NE(button, nullptr);
   EXPECT_NE(pages[0]->FindSubControl(L"included_label"), nullptr);
   EXPECT_EQ(pages[1]->FindSubControl(L"page_button") == button, false);
-  // Window-wide lookup finds the first one attached.
+  // Window-wide lookup finds the first one attached; once that one is gone, the other.
   EXPECT_EQ(w->FindControl(L"page_button"), button);
+  kit::Control* secondButton = pages[1]->FindSubControl(L"page_button");
+  ASSERT_NE(secondButton, nullptr);
+  dynamic_cast<kit::Container*>(button->GetParent())->Remove(button);
+  EXPECT_EQ(w->FindControl(L"PAGE_BUTTON"), secondButton);
+  EXPECT_EQ(w->FindControl(L"no_such_control"), nullptr);
   // The page listens to the window after the window itself.
   w->GetPaintManager().SendNotify(nullptr, L"WRITE_VELKDATA", 0, 2);
   EXPECT_EQ(pages[0]->seen.back(), L"WRITE_VELKDATA");
