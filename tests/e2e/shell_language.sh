@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# Choosing the German language option retitles the main window with the German text of "*088"
+# and the window still draws its texts (in the option's own font face); English comes back.
+set -euo pipefail
+top="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+source "$top/scripts/wine-env.sh"
+dist="${HALVREN_DIST_DIR:-$top/dist}"
+exe="$dist/Halvren.exe"
+[[ -f "$exe" ]] || { echo "no $exe"; exit 1; }
+
+text_of() { sed -n "s/.*<Text id=\"\\*088\" value=\"\\([^\"]*\\)\".*/\\1/p" "$top/res/Skin/Languages/$1"; }
+english="$(text_of English.xml)"
+german="$(text_of German.xml)"
+[[ -n "$english" && -n "$german" && "$english" != "$german" ]] || { echo "the skin has no distinct titles"; exit 1; }
+
+work="$(mktemp -d)"
+mkdir -p "$work/devices"
+export NORVELA_EMULATOR_DIR="$(winpath "$work/devices")"
+program=""
+cleanup() {
+  if [[ -n "$program" ]]; then
+    "$WINE" taskkill /f /im Halvren.exe >/dev/null 2>&1 || true
+    wait "$program" 2>/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+cd /tmp
+"$WINE" "$exe" >/dev/null 2>&1 &
+program=$!
+
+find_titled() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true; }
+main=""
+for i in $(seq 1 600); do
+  main=$(find_titled "$english")
+  [[ -n "$main" ]] && break
+  kill -0 "$program" 2>/dev/null || { echo "Halvren ended before showing its window"; exit 1; }
+  sleep 0.1
+done
+[[ -n "$main" ]] || { echo "no main window titled \"$english\""; exit 1; }
+sleep 2
+eval "$(xdotool getwindowgeometry --shell "$main")"
+before="$work/before.png"
+after="$work/after.png"
+import -display "$DISPLAY" -window "$main" "$before"
+
+# The language options sit at the right of the caption bar: English, Francais, Deutsch.
+xdotool mousemove $((X + 1130)) $((Y + 22)) click 1
+retitled=""
+for i in $(seq 1 50); do
+  [[ "$(xdotool getwindowname "$main" 2>/dev/null)" == "$german" ]] && { retitled=yes; break; }
+  sleep 0.1
+done
+[[ -n "$retitled" ]] || { echo "title after choosing German: \"$(xdotool getwindowname "$main")\""; exit 1; }
+echo "retitled \"$german\""
+xdotool mousemove $((X + 40)) $((Y + 700))
+sleep 1
+import -display "$DISPLAY" -window "$main" "$after"
+# The caption bar's texts are drawn again in German in the German face: the bar changes, and it
+# is not empty (a face the system lacks would draw nothing).
+diff=$(compare -metric AE -extract 1200x44+0+0 "$before" "$after" null: 2>&1 || true)
+echo "caption pixels changed: $diff"
+(( ${diff%%.*} > 200 )) || { echo "the caption did not change"; exit 1; }
+colours=$(convert "$after" -crop 600x44+0+0 +repage -format %k info:)
+echo "colours in the caption's left half: $colours"
+(( colours > 20 )) || { echo "the caption draws no text"; exit 1; }
+if [[ -n "${HALVREN_SHOTS:-}" ]]; then cp "$after" "$HALVREN_SHOTS/german.png"; fi
+
+xdotool mousemove $((X + 950)) $((Y + 22)) click 1
+for i in $(seq 1 50); do
+  [[ "$(xdotool getwindowname "$main" 2>/dev/null)" == "$english" ]] && break
+  sleep 0.1
+done
+[[ "$(xdotool getwindowname "$main")" == "$english" ]] || { echo "English did not come back"; exit 1; }
+echo "back to \"$english\""
+
+"$WINE" taskkill /im Halvren.exe >/dev/null 2>&1 || true
+for i in $(seq 1 100); do kill -0 "$program" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$program" 2>/dev/null && { echo "Halvren did not close"; exit 1; }
+rc=0; wait "$program" || rc=$?
+program=""
+[[ $rc -eq 0 ]]
