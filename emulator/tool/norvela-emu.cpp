@@ -312,7 +312,8 @@ int main(int argc, char** argv) {
     }
     if (cmd == "variant" && args.size() == 3) {
         if (*family != Family::Velk || (args[2] != "basic" && args[2] != "strip")) return Usage();
-        if (!files.SetVariant(args[2] == "strip" ? Variant::Strip : Variant::Basic)) {
+        DeviceLock lock(files);  // the libraries read the variant with the lock held
+        if (!lock.held() || !files.SetVariant(args[2] == "strip" ? Variant::Strip : Variant::Basic)) {
             return Fail("cannot write the state folder");
         }
         std::printf("Velk: %s variant\n", args[2].c_str());
