@@ -13,24 +13,47 @@ namespace kit::headless {
 
 Rect RecordingCanvas::Clip() const { return clips_.empty() ? Rect{-100000, -100000, 100000, 100000} : clips_.back(); }
 
-void RecordingCanvas::FillRect(const Rect& rc, Color color) { ops.push_back({DrawOp::kFill, rc, color, {}, {}, 0, Clip()}); }
+namespace {
+DrawOp MakeOp(DrawOp::Kind kind, const Rect& rc, Color color, const Rect& clip) {
+  DrawOp op;
+  op.kind = kind;
+  op.rect = rc;
+  op.color = color;
+  op.clip = clip;
+  return op;
+}
+}  // namespace
+
+void RecordingCanvas::FillRect(const Rect& rc, Color color) { ops.push_back(MakeOp(DrawOp::kFill, rc, color, Clip())); }
+
 void RecordingCanvas::FillGradient(const Rect& rc, Color from, Color to, bool) {
   (void)to;
-  ops.push_back({DrawOp::kGradient, rc, from, {}, {}, 0, Clip()});
+  ops.push_back(MakeOp(DrawOp::kGradient, rc, from, Clip()));
 }
+
 void RecordingCanvas::DrawBorder(const Rect& rc, Color color, int, Size) {
-  ops.push_back({DrawOp::kBorder, rc, color, {}, {}, 0, Clip()});
+  ops.push_back(MakeOp(DrawOp::kBorder, rc, color, Clip()));
 }
+
 void RecordingCanvas::DrawLine(Point from, Point to, Color color, int) {
-  ops.push_back({DrawOp::kLine, {from.x, from.y, to.x, to.y}, color, {}, {}, 0, Clip()});
+  ops.push_back(MakeOp(DrawOp::kLine, {from.x, from.y, to.x, to.y}, color, Clip()));
 }
+
 void RecordingCanvas::DrawImage(const Rect& dest, const ImageDraw& image) {
-  ops.push_back({DrawOp::kImage, dest, 0, image.path, {}, image.frame, Clip()});
+  DrawOp op = MakeOp(DrawOp::kImage, dest, 0, Clip());
+  op.text = image.path;
+  op.frame = image.frame;
+  ops.push_back(std::move(op));
 }
+
 void RecordingCanvas::DrawText(const Rect& rc, const std::wstring& text, const FontSpec& font, Color color,
                                std::uint32_t) {
-  ops.push_back({DrawOp::kText, rc, color, text, font, 0, Clip()});
+  DrawOp op = MakeOp(DrawOp::kText, rc, color, Clip());
+  op.text = text;
+  op.font = font;
+  ops.push_back(std::move(op));
 }
+
 void RecordingCanvas::PushClip(const Rect& rc) {
   clips_.push_back(clips_.empty() ? rc : clips_.back().Intersect(rc));
   maxDepth_ = std::max(maxDepth_, clips_.size());
