@@ -33,6 +33,7 @@ void DevicePage::DoInit() {
   poster_ = manager_->Poster();
   frameHandle_ = manager_->GetHandle();
   manager_->AddNotifier(this);
+  OnPageCreating();
   kit::DialogBuilder builder;
   kit::Control* layout = builder.Create(std::wstring(dev::Info(family_).layoutFile), this, manager_, this);
   if (layout == nullptr) {
@@ -88,8 +89,10 @@ void DevicePage::RefreshAll() {
   if (root_ == nullptr) return;
   const bool connected = connected_.load() == 1;
   // The page's optional status line: "Connected" or "No device connected".
-  if (kit::Control* status = root_->FindSubControl(L"device_status_" + kit::FromUtf8(dev::Info(family_).tag)))
+  if (kit::Control* status = root_->FindSubControl(L"device_status_" + kit::FromUtf8(dev::Info(family_).tag))) {
     status->SetText(connected ? L"*506" : L"*505");
+    status->SetEnabled(connected);  // its own colours tell the two states apart
+  }
   if (!connected) {
     root_->SetEnabled(false);
     return;

@@ -70,6 +70,8 @@ class DevicePage : public kit::Container, public kit::INotifyUI, public kit::IDi
 
  protected:
   // --- hooks of the family (defaults do the shared part)
+  // Before the layout is built (the page is already a listener), and after it.
+  virtual void OnPageCreating() {}
   virtual void OnPageBuilt() {}
   // The arguments of InitMCUDevice. Default: the fire-macro flag from the visibility of
   // "fire_macro_Settings" + suffix as the layout had it, zero LED bytes.
