@@ -308,6 +308,20 @@ TreeNode* TreeNode::GetChildNode(int index) const {
   return childNodes_[static_cast<std::size_t>(index)];
 }
 
+int TreeNode::IndexInParent() const {
+  if (parentNode_) {
+    for (int i = 0; i < parentNode_->GetChildCount(); ++i) {
+      if (parentNode_->GetChildNode(i) == this) return i;
+    }
+    return -1;
+  }
+  if (!tree_) return -1;
+  for (int i = 0; i < tree_->GetRootCount(); ++i) {
+    if (tree_->GetRootNode(i) == this) return i;
+  }
+  return -1;
+}
+
 int TreeNode::GetTreeLevel() const {
   int level = 0;
   for (TreeNode* p = parentNode_; p; p = p->parentNode_) ++level;

@@ -300,6 +300,8 @@ class TreeNode : public ListContainerElement {
   int GetChildCount() const { return static_cast<int>(childNodes_.size()); }
   TreeNode* GetChildNode(int index) const;
   int GetTreeLevel() const;
+  // Position among its parent node's children (among the top-level nodes without a parent); -1 outside a tree.
+  int IndexInParent() const;
   bool IsFolder() const { return !childNodes_.empty() || folder_; }
   void SetFolder(bool folder) { folder_ = folder; }
   bool IsExpanded() const { return expanded_; }

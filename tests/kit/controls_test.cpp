@@ -341,6 +341,8 @@ TEST_F(KitControls, TreeNodesNestFoldAndSelect) {
   EXPECT_EQ(folder->GetChildCount(), 2);
   EXPECT_EQ(leaf2->GetParentNode(), folder);
   EXPECT_EQ(leaf2->GetTreeLevel(), 1);
+  EXPECT_EQ(leaf2->IndexInParent(), 1);
+  EXPECT_EQ(Find<kit::TreeNode>(*w, L"folder2")->IndexInParent(), 1);
   EXPECT_TRUE(folder->IsFolder());
   EXPECT_EQ(folder->GetFolderAttr(), L"width=\"12\"");
   EXPECT_EQ(folder->GetFolderButton()->GetFixedWidth(), 12);
