@@ -428,9 +428,15 @@ TEST_F(KitControls, MenuItemsSendTheirNamesToTheOwner) {
 TEST_F(KitControls, HoverSendsEnterAndLeave) {
   auto* ok = Find<kit::Button>(*w, L"btn_ok");
   auto* own = Find<kit::Button>(*w, L"btn_own_color");
+  kit::TextTable::Global().Set(L"*088", L"Halvren");
+  ok->SetToolTip(L"*088");
   ASSERT_TRUE(hl::Hover(ok));
+  EXPECT_EQ(hl::WindowOf(ok)->Tooltip(), L"Halvren");  // looked up like any text
+  EXPECT_EQ(hl::WindowOf(ok)->CurrentCursor(), kit::Cursor::kHand);
   ASSERT_TRUE(hl::Hover(own));
+  EXPECT_EQ(hl::WindowOf(ok)->Tooltip(), L"");
   ASSERT_TRUE(hl::LeaveWindow(own));
+  EXPECT_EQ(hl::WindowOf(ok)->CurrentCursor(), kit::Cursor::kArrow);
   EXPECT_EQ(Log({L"mouseenter", L"mouseleave"}),
             (std::vector<std::wstring>{L"mouseenter:btn_ok", L"mouseleave:btn_ok", L"mouseenter:btn_own_color",
                                        L"mouseleave:btn_own_color"}));
