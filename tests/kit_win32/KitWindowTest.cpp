@@ -125,17 +125,23 @@ TEST_F(KitOnWin32, LayoutRendersWithItsColoursBordersAndText) {
   EXPECT_EQ(dark({speed.right + 10, speed.top, speed.right + 100, speed.bottom}), 0);
 }
 
-TEST_F(KitOnWin32, ClickOnAButtonIsHeardOnce) {
+TEST_F(KitOnWin32, EveryClickOnAButtonIsHeardOnceEvenInQuickSuccession) {
   ASSERT_TRUE(Click(L"btn_apply"));
   ASSERT_TRUE(probe::PumpUntil([&] { return window_.Count(kit::notify::kClick, L"btn_apply") >= 1; }));
   probe::PumpUntil([] { return false; }, 100);
   EXPECT_EQ(window_.Count(kit::notify::kClick, L"btn_apply"), 1);
+  // Two more at once: the system makes the second press a double click; it is still a click.
+  ASSERT_TRUE(Click(L"btn_apply"));
+  ASSERT_TRUE(Click(L"btn_apply"));
+  ASSERT_TRUE(probe::PumpUntil([&] { return window_.Count(kit::notify::kClick, L"btn_apply") >= 3; }));
+  probe::PumpUntil([] { return false; }, 100);
+  EXPECT_EQ(window_.Count(kit::notify::kClick, L"btn_apply"), 3);
   // A press on the button released elsewhere is no click.
   const kit::Point p = window_.Centre(L"btn_apply");
   ASSERT_TRUE(probe::PressClient(h_, p.x, p.y));
   ASSERT_TRUE(probe::ReleaseClient(h_, p.x, p.y + 120));
   probe::PumpUntil([] { return false; }, 100);
-  EXPECT_EQ(window_.Count(kit::notify::kClick, L"btn_apply"), 1);
+  EXPECT_EQ(window_.Count(kit::notify::kClick, L"btn_apply"), 3);
 }
 
 TEST_F(KitOnWin32, TypingIntoAnEditIsHeardAsTextChangedThenKillFocus) {
