@@ -190,3 +190,18 @@ TEST_F(KitTest, WindowDeletedWhileOpenTakesItsNativeWindowAlong) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(KitTest, CaptionBandDragsExceptOverControlsThatTakeInput) {
+  auto w = Open(L"XML\\controls.xml");  // caption="0,0,0,30"
+  ASSERT_TRUE(w);
+  kit::Point onTitle = w->FindControl(L"title_label")->GetPos().Center();
+  kit::Point onButton = w->FindControl(L"btn_ok")->GetPos().Center();
+  kit::Point below = w->FindControl(L"slider")->GetPos().Center();
+  EXPECT_EQ(w->OnHitTest(onTitle), kit::HitArea::kCaption);
+  EXPECT_EQ(w->OnHitTest(onButton), kit::HitArea::kClient);
+  EXPECT_EQ(w->OnHitTest(below), kit::HitArea::kClient);
+}
+
+}  // namespace
