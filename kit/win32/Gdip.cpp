@@ -1,10 +1,7 @@
 #include "kit/win32/Gdip.h"
 
-
 #include <algorithm>
 #include <cwctype>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 
 namespace kit::win32 {

@@ -16,14 +16,6 @@
 
 namespace kit::win32 {
 
-using kit::Canvas;
-using kit::Color;
-using kit::FontSpec;
-using kit::ImageDraw;
-using kit::Point;
-using kit::Rect;
-using kit::Size;
-
 namespace gp = Gdiplus::DllExports;
 
 // Starts GDI+ on first call; later calls return the same answer. Never shut down: GDI+ objects

@@ -9,7 +9,6 @@
 #include <set>
 #include <vector>
 
-#include "kit/Messages.h"
 #include "kit/win32/Gdip.h"
 
 namespace kit::win32 {
