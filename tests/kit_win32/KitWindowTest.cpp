@@ -144,6 +144,21 @@ TEST_F(KitOnWin32, EveryClickOnAButtonIsHeardOnceEvenInQuickSuccession) {
   EXPECT_EQ(window_.Count(kit::notify::kClick, L"btn_apply"), 3);
 }
 
+TEST_F(KitOnWin32, HoverIsHeardAndShownAndEndsWhenThePointerLeaves) {
+  const kit::Rect more = window_.FindControl(L"btn_more")->GetPos();
+  auto corner = [&] { return probe::CaptureScreen(h_).At(more.left + 3, more.top + 3); };
+  ASSERT_TRUE(probe::MoveToClient(h_, more.Center().x, -200));  // the pointer may rest anywhere
+  ASSERT_TRUE(probe::PumpUntil([&] { return corner() == 0xFFCCCCCCu; }));
+  const int leavesBefore = window_.Count(kit::notify::kMouseLeave, L"btn_more");
+  ASSERT_TRUE(probe::MoveToClient(h_, more.Center().x, more.Center().y));
+  ASSERT_TRUE(probe::PumpUntil([&] { return window_.Count(kit::notify::kMouseEnter, L"btn_more") >= 1; }));
+  EXPECT_TRUE(probe::PumpUntil([&] { return corner() == 0xFF00FFFFu; }));  // repainted in its hot colour
+  // Out of the window altogether: the system reports the leave, the button cools down.
+  ASSERT_TRUE(probe::MoveToClient(h_, more.Center().x, -200));
+  ASSERT_TRUE(probe::PumpUntil([&] { return window_.Count(kit::notify::kMouseLeave, L"btn_more") == leavesBefore + 1; }));
+  EXPECT_TRUE(probe::PumpUntil([&] { return corner() == 0xFFCCCCCCu; }));
+}
+
 TEST_F(KitOnWin32, TypingIntoAnEditIsHeardAsTextChangedThenKillFocus) {
   ASSERT_TRUE(Click(L"dpi_edit"));
   ASSERT_TRUE(probe::PumpUntil([&] { return probe::ChildrenOfClass(h_, L"Edit").size() == 1; }));
