@@ -99,7 +99,7 @@ TEST_F(Painting, ClipsNestAndRestore) {
 }
 
 TEST_F(Painting, ImagesKeepCornersTakeSourcePartsAndMaskColours) {
-  const std::wstring grid = SourcePath("tests/kit_win32/fixtures/images/ninegrid.png");  // 9x9: red ring, blue 3x3 centre
+  const std::wstring grid = SourcePath("tests/kit_win32/fixtures/skin/ninegrid.png");  // 9x9: red ring, blue 3x3 centre
   rec.paint = [&](kit::Canvas& c, const kit::Rect&) {
     c.FillRect({0, 0, 300, 100}, kWhite);
     kit::ImageDraw stretched;
@@ -133,12 +133,12 @@ TEST_F(Painting, ImagesKeepCornersTakeSourcePartsAndMaskColours) {
 }
 
 TEST_F(Painting, AnimatedImageReportsFramesAndDrawsTheChosenOne) {
-  const std::wstring gif = SourcePath("tests/kit_win32/fixtures/images/frames.gif");
+  const std::wstring gif = SourcePath("tests/kit_win32/fixtures/skin/frames.gif");
   const kit::ImageInfo info = B().QueryImage(gif);
   ASSERT_TRUE(info.ok);
   EXPECT_EQ(info.size, (kit::Size{8, 8}));
   EXPECT_EQ(info.frameDelaysMs, (std::vector<int>{100, 200, 300}));
-  EXPECT_FALSE(B().QueryImage(SourcePath("tests/kit_win32/fixtures/images/missing.png")).ok);
+  EXPECT_FALSE(B().QueryImage(SourcePath("tests/kit_win32/fixtures/skin/missing.png")).ok);
 
   rec.paint = [&](kit::Canvas& c, const kit::Rect&) {
     for (int frame = 0; frame < 4; ++frame) {  // frame 3 wraps around to frame 0

@@ -125,6 +125,23 @@ TEST_F(KitOnWin32, LayoutRendersWithItsColoursBordersAndText) {
   EXPECT_EQ(dark({speed.right + 10, speed.top, speed.right + 100, speed.bottom}), 0);
 }
 
+TEST_F(KitOnWin32, AnimatedImagePlaysItsFramesOnScreen) {
+  // Three frames: red 100 ms, green 200 ms, blue 300 ms, repeating.
+  const kit::Point p = window_.Centre(L"busy_anim");
+  std::vector<std::uint32_t> seen;
+  ASSERT_TRUE(probe::PumpUntil([&] {
+    const std::uint32_t px = probe::CaptureScreen(h_).At(p.x, p.y);
+    if (seen.empty() || seen.back() != px) seen.push_back(px);
+    return seen.size() >= 4;
+  }));
+  for (std::uint32_t px : seen) EXPECT_TRUE(px == 0xFFFF0000u || px == 0xFF00FF00u || px == 0xFF0000FFu) << std::hex << px;
+  // In the file's order.
+  for (size_t i = 1; i < seen.size(); ++i) {
+    const std::uint32_t want = seen[i - 1] == 0xFFFF0000u ? 0xFF00FF00u : seen[i - 1] == 0xFF00FF00u ? 0xFF0000FFu : 0xFFFF0000u;
+    EXPECT_EQ(seen[i], want) << i;
+  }
+}
+
 TEST_F(KitOnWin32, EveryClickOnAButtonIsHeardOnceEvenInQuickSuccession) {
   ASSERT_TRUE(Click(L"btn_apply"));
   ASSERT_TRUE(probe::PumpUntil([&] { return window_.Count(kit::notify::kClick, L"btn_apply") >= 1; }));
