@@ -565,3 +565,24 @@ TEST_F(KitControls, SelectedRowScrollsIntoView) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(KitControls, BusyAnimationStepsWhileRunning) {
+  auto* busy = Find<kit::Animation>(*w, L"busy");
+  ASSERT_NE(busy, nullptr);
+  backend->AdvanceTime(300);
+  EXPECT_EQ(busy->GetFrame(), 0);  // autostart="false"
+  busy->Start();
+  backend->AdvanceTime(250);
+  EXPECT_EQ(busy->GetFrame(), 2);
+  busy->Stop();
+  backend->AdvanceTime(1000);
+  EXPECT_EQ(busy->GetFrame(), 2);
+  EXPECT_FALSE(busy->IsRunning());
+  bool drew = false;
+  for (const auto& op : hl::WindowOf(busy)->Paint().ops) drew = drew || (op.kind == hl::DrawOp::kFill && busy->GetPos().Contains({op.rect.left, op.rect.top}));
+  EXPECT_TRUE(drew);
+}
+
+}  // namespace
