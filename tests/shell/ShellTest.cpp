@@ -8,6 +8,8 @@
 #include "emulator/core/Control.h"
 #include "emulator/core/StateFolder.h"
 
+#include <fstream>
+#include <iterator>
 #include <thread>
 #include "device/Notifications.h"
 #include "keys/TextLookup.h"
@@ -426,6 +428,56 @@ TEST_F(ShellTest, TheMacroFolderIsMadeBesideTheTemporaryFolder) {
   EXPECT_TRUE(std::filesystem::is_directory(expected));
   EXPECT_EQ(std::filesystem::path(kit::ToUtf8(app::ProgramFolderPath())), programDir / "");
   ASSERT_TRUE(SettleJobs());
+}
+
+}  // namespace
+}  // namespace shelltest
+
+namespace shelltest {
+namespace {
+
+// A program folder whose main layout gives other ids (decimal text) or none.
+class ShellIdsTest : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    namespace fs = std::filesystem;
+    fs::remove(programDir / "res");
+    fs::copy(fs::path(HALVREN_SOURCE_DIR) / "res", programDir / "res", fs::copy_options::recursive);
+    const fs::path layout = programDir / "res" / "Skin" / "XML" / "main_frame.xml";
+    std::ifstream in(layout, std::ios::binary);
+    std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    auto replace = [&xml](const std::string& from, const std::string& to) {
+      const std::size_t at = xml.find(from);
+      ASSERT_NE(at, std::string::npos) << from;
+      xml.replace(at, from.size(), to);
+    };
+    replace("<Label name=\"pid_Velk\" text=\"2819\"", "<Label name=\"pid_Velk\" text=\"4660\"");
+    replace("<Label name=\"vid_Dorn\" text=\"14961\" visible=\"false\"/>", "");
+    replace("<Label name=\"pid_Dorn\" text=\"2819\"", "<Label name=\"pid_Dorn\" text=\"0x10\"");
+    std::ofstream(layout, std::ios::binary) << xml;
+  }
+  void TearDown() override {
+    // The manager lives for the whole test program: give it back the shipped ids.
+    EmulatedDevices().Identity().ReadIdsFromText(Family::Velk, L"14961", L"2819");
+    EmulatedDevices().Identity().ReadIdsFromText(Family::Dorn, L"14961", L"2819");
+    ShellTest::TearDown();
+  }
+};
+
+TEST_F(ShellIdsTest, IdLabelsAreReadAsDecimalTextAndMissingOnesKeepTheDefault) {
+  PlugOnly({Family::Velk, Family::Dorn});
+  ASSERT_TRUE(OpenFrame());
+  ASSERT_TRUE(SettleJobs());
+  const auto& identity = EmulatedDevices().Identity();
+  EXPECT_EQ(identity.Ids(Family::Velk).product, 4660);
+  EXPECT_EQ(identity.Ids(Family::Velk).vendor, dev::kCommonVendorId);
+  EXPECT_EQ(identity.Ids(Family::Dorn).vendor, dev::kCommonVendorId);   // no label
+  EXPECT_EQ(identity.Ids(Family::Dorn).product, dev::kMouseProductId);  // not decimal text
+  // The emulated Velk answers only to its own ids: with the skin's other product id it is absent.
+  EXPECT_FALSE(PageEnabled(Family::Velk));
+  EXPECT_TRUE(PageEnabled(Family::Dorn));
 }
 
 }  // namespace
