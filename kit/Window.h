@@ -116,7 +116,7 @@ class Window : public WindowEvents, public INotifyUI, public IDialogBuilderCallb
   ModalFrame* modal_ = nullptr;
 };
 
-// DuiLib's name for the same role.
+// The name windows of the program derive from.
 using WindowImplBase = Window;
 
 }  // namespace kit
