@@ -95,12 +95,12 @@ bool Combo::SetAttribute(std::wstring_view name, std::wstring_view value) {
   if (Is(name, L"dropboxsize")) {
     if (ParseRect(value, rc)) dropBoxSize_ = {rc.left, rc.top};
   } else if (Is(name, L"itemfont")) {
-    if (auto n = ParseInt(value)) itemFont = static_cast<int>(*n);
+    if (auto n = ParseBoundedInt(value)) itemFont = *n;
   } else if (Is(name, L"itemtextcolor")) itemTextColor = ColorOr(value, 0);
   else if (Is(name, L"itemselectedbkcolor")) itemSelectedBkColor = ColorOr(value, 0);
   else if (Is(name, L"itemhotbkcolor")) itemHotBkColor = ColorOr(value, 0);
   else if (Is(name, L"itemheight")) {
-    if (auto n = ParseInt(value)) itemHeight = static_cast<int>(*n);
+    if (auto n = ParseBoundedInt(value)) itemHeight = *n;
   } else if (Is(name, L"normalimage")) normalImage_ = value;
   else if (Is(name, L"hotimage")) hotImage_ = value;
   else if (Is(name, L"pushedimage")) pushedImage_ = value;
@@ -518,6 +518,14 @@ void MenuWindow::Notify(Notification& msg) {
 void MenuWindow::OnFocus(bool gained) {
   Window::OnFocus(gained);
   if (!gained) Close(msg::kIdCancel);
+}
+
+void MenuWindow::OnKey(const KeyInput& input) {
+  if (input.action == KeyAction::kDown && input.key == 0x1B) {
+    Close(msg::kIdCancel);
+    return;
+  }
+  Window::OnKey(input);
 }
 
 void MenuWindow::OnFinalMessage() { delete this; }

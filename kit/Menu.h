@@ -31,6 +31,7 @@ class MenuWindow : public Window {
   std::wstring GetSkinFile() override { return file_; }
   void Notify(Notification& msg) override;
   void OnFocus(bool gained) override;
+  void OnKey(const KeyInput& input) override;  // Escape closes the menu without choosing
   void OnFinalMessage() override;
   // The open menus (most recent last), for tests and for closing them all.
   static std::vector<MenuWindow*> OpenMenus();

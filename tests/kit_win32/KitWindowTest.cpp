@@ -235,7 +235,7 @@ TEST_F(KitOnWin32, ChoosingAComboItemIsHeardAsItemSelectAndLeavingIsNot) {
   EXPECT_EQ(combo->GetCurSel(), 1);
 }
 
-TEST_F(KitOnWin32, MenuItemIsHeardByTheOwnerAndAClickOutsideClosesTheMenu) {
+TEST_F(KitOnWin32, MenuItemIsHeardByTheOwnerAndAClickOutsideOrEscapeClosesTheMenu) {
   int x = 0, y = 0;
   probe::ClientOrigin(h_, x, y);
   ASSERT_NE(kit::MenuWindow::Show(window_.GetPaintManager(), {x + 200, y + 100}, L"XML\\menu.xml"), nullptr);
@@ -250,6 +250,13 @@ TEST_F(KitOnWin32, MenuItemIsHeardByTheOwnerAndAClickOutsideClosesTheMenu) {
   ASSERT_NE(kit::MenuWindow::Show(window_.GetPaintManager(), {x + 200, y + 100}, L"XML\\menu.xml"), nullptr);
   ASSERT_TRUE(probe::PumpUntil([&] { return WindowsOfClass(L"KitMenu").size() == 1; }));
   ASSERT_TRUE(Click(L"swatch_red"));
+  EXPECT_TRUE(probe::PumpUntil([&] { return WindowsOfClass(L"KitMenu").empty(); }));
+
+  // And Escape closes it too.
+  ASSERT_NE(kit::MenuWindow::Show(window_.GetPaintManager(), {x + 200, y + 100}, L"XML\\menu.xml"), nullptr);
+  ASSERT_TRUE(probe::PumpUntil([&] { return (menus = WindowsOfClass(L"KitMenu")).size() == 1; }));
+  ASSERT_TRUE(probe::WaitShown(menus[0]));
+  ASSERT_TRUE(probe::PressKey(kVkEscape));
   EXPECT_TRUE(probe::PumpUntil([&] { return WindowsOfClass(L"KitMenu").empty(); }));
   probe::PumpUntil([] { return false; }, 100);
   EXPECT_EQ(window_.Count(L"menu_Name_Delete", L""), 1);
