@@ -65,6 +65,7 @@ for i in $(seq 1 100); do
 done
 [[ -n "$seen" ]] || { echo "the progress box did not appear during the start-up connect"; exit 1; }
 echo "progress box shown"
+if [[ -n "${HALVREN_SHOTS:-}" ]]; then sleep 0.5; import -display "$DISPLAY" -window root "$HALVREN_SHOTS/progress.png"; fi
 touch "$work/release"
 wait "$holder" 2>/dev/null || true
 gone=""
