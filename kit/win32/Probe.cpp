@@ -275,6 +275,5 @@ void ClientOrigin(WindowHandle window, int& x, int& y) {
 
 void RequestClose(WindowHandle window) { PostMessageW(H(window), WM_CLOSE, 0, 0); }
 
-void PostQuitToThread(int code) { PostQuitMessage(code); }
 
 }  // namespace kit::win32::probe

@@ -72,7 +72,5 @@ std::vector<WindowHandle> ChildrenOfClass(WindowHandle parent, const std::wstrin
 void ClientOrigin(WindowHandle window, int& x, int& y);
 // Sends WM_CLOSE to the window (as the caption's close button would).
 void RequestClose(WindowHandle window);
-// Posts a call to a window procedure that is not there: used to check that message loops end.
-void PostQuitToThread(int code);
 
 }  // namespace kit::win32::probe
