@@ -51,6 +51,7 @@ TEST_F(Painting, FillsBordersAndGradientReachTheScreen) {
   rec.paint = [](kit::Canvas& c, const kit::Rect&) {
     c.FillRect({0, 0, 100, 100}, kRed);
     c.FillRect({100, 0, 200, 100}, kBlue);
+    c.DrawBorder({110, 5, 190, 45}, kGreen, 2, {16, 16});  // rounded
     c.DrawBorder({10, 10, 60, 60}, kGreen, 3, {});
     c.FillGradient({0, 100, 200, 140}, 0xFF000000, kWhite, false);
     // Half-transparent white over blue gives a lighter blue.
@@ -68,6 +69,10 @@ TEST_F(Painting, FillsBordersAndGradientReachTheScreen) {
         {0, 120, 0xFF000000},  // gradient start
     };
     for (const auto& k : cases) EXPECT_EQ(capture.At(k.x, k.y), k.want) << k.x << "," << k.y;
+    // A rounded border leaves its corner pixel alone and draws its straight parts.
+    EXPECT_EQ(capture.At(110, 5), 0xFF0000FFu);
+    EXPECT_EQ(capture.At(150, 5) & 0xFF00FF00u, 0xFF00FF00u);
+    EXPECT_EQ(capture.At(150, 25), 0xFF0000FFu);
     // The gradient rises from left to right and ends near white.
     EXPECT_LT(capture.At(50, 120) & 0xFF, capture.At(150, 120) & 0xFF);
     EXPECT_GT(capture.At(199, 120) & 0xFF, 0xF0u);
@@ -115,6 +120,12 @@ TEST_F(Painting, ImagesKeepCornersTakeSourcePartsAndMaskColours) {
     kit::ImageDraw masked = stretched;
     masked.mask = 0xFFFF0000;  // red drawn transparent
     c.DrawImage({200, 40, 290, 100}, masked);
+    kit::ImageDraw hole = nine;
+    hole.hole = true;  // frame only
+    c.DrawImage({240, 0, 290, 30}, hole);
+    kit::ImageDraw tiled = stretched;
+    tiled.xtiled = tiled.ytiled = true;
+    c.DrawImage({0, 0, 18, 18}, tiled);  // over the plain stretch's corner
   };
   ASSERT_NE(OpenWindow(rec, {240, 240, 540, 340}), nullptr);
   const auto c = probe::CaptureScreen(rec.window->Handle());
@@ -128,6 +139,10 @@ TEST_F(Painting, ImagesKeepCornersTakeSourcePartsAndMaskColours) {
       {215, 15, kBlue},  // source part only
       {202, 42, kWhite}, // masked red shows the background
       {245, 70, kBlue},
+      {265, 15, kWhite}, // hole: the middle is left out
+      {241, 1, kRed},    // ... the frame is there
+      {10, 10, kRed},    // tiled: second copy's ring, not a stretched centre
+      {13, 13, kBlue},   // second copy's centre (9 + 4)
   };
   for (const auto& k : cases) EXPECT_EQ(c.At(k.x, k.y), k.want) << k.x << "," << k.y;
 }
