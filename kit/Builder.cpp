@@ -97,7 +97,7 @@ bool DialogBuilder::ApplyWindowElement(const XmlElement& window, PaintManager* m
       ParseFont(child, font);
       bool shared = ParseBool(child.Get(L"shared"));
       auto id = ParseInt(child.Get(L"id", L"-1"));
-      if (id && *id >= 0) manager->AddFont(static_cast<int>(*id), font, shared);
+      if (id && *id >= 0 && *id <= 1000) manager->AddFont(static_cast<int>(*id), font, shared);
       if (ParseBool(child.Get(L"default"))) manager->SetDefaultFont(font, shared);
     } else if (Is(child.name, L"Default")) {
       const std::wstring* n = child.AttributeNoCase(L"name");

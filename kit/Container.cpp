@@ -78,7 +78,7 @@ bool Container::SetAttribute(std::wstring_view name, std::wstring_view value) {
   if (EqualsNoCase(name, L"inset")) {
     if (ParseRect(value, rc)) SetInset(rc);
   } else if (EqualsNoCase(name, L"childpadding")) {
-    if (auto n = ParseInt(value)) SetChildPadding(static_cast<int>(*n));
+    if (auto n = ParseBoundedInt(value)) SetChildPadding(*n);
   } else if (EqualsNoCase(name, L"vscrollbar")) {
     EnableScroll(ParseBool(value));
   } else {
@@ -327,7 +327,7 @@ bool TabLayout::SelectItem(int index) {
 
 bool TabLayout::SetAttribute(std::wstring_view name, std::wstring_view value) {
   if (EqualsNoCase(name, L"selectedid")) {
-    if (auto n = ParseInt(value)) curSel_ = static_cast<int>(*n);
+    if (auto n = ParseBoundedInt(value)) curSel_ = *n;
     return true;
   }
   return Container::SetAttribute(name, value);

@@ -20,12 +20,18 @@ bool ParseRect(std::wstring_view s, Rect& out) {
     while (!part.empty() && part.back() == L' ') part.remove_suffix(1);
     auto num = ParseInt(part);
     if (!num) return false;
-    v[n++] = static_cast<int>(*num);
+    v[n++] = static_cast<int>(std::clamp<long long>(*num, -kMaxLength, kMaxLength));
     if (comma == std::wstring_view::npos) break;
     i = comma + 1;
   }
   out = Rect{v[0], v[1], v[2], v[3]};
   return n > 0;
+}
+
+std::optional<int> ParseBoundedInt(std::wstring_view s, long long bound) {
+  auto n = ParseInt(s);
+  if (!n) return std::nullopt;
+  return static_cast<int>(std::clamp<long long>(*n, -bound, bound));
 }
 
 bool ParseBool(std::wstring_view s) { return EqualsNoCase(s, L"true") || s == L"1"; }
@@ -37,7 +43,7 @@ Color ColorOr(std::wstring_view v, Color fallback) {
 }
 int IntOr(std::wstring_view v, int fallback) {
   auto n = ParseInt(v);
-  return n ? static_cast<int>(*n) : fallback;
+  return n ? static_cast<int>(std::clamp<long long>(*n, -kMaxLength, kMaxLength)) : fallback;
 }
 }  // namespace
 

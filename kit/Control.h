@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -296,9 +297,14 @@ class TabLayout : public Container {
   int curSel_ = 0;
 };
 
-// Parses "l,t,r,b" (fewer numbers leave the rest 0); false when malformed.
+// Lengths from layouts are kept within this bound, so that scaled layout arithmetic cannot overflow.
+constexpr long long kMaxLength = 100000;
+
+// Parses "l,t,r,b" (fewer numbers leave the rest 0, each kept within kMaxLength); false when malformed.
 bool ParseRect(std::wstring_view s, Rect& out);
 bool ParseBool(std::wstring_view s);
+// A whole-number attribute kept within ±bound (nullopt when not a number).
+std::optional<int> ParseBoundedInt(std::wstring_view s, long long bound = kMaxLength);
 // Length of the leading "<x N>" markers of a text (0 when none) and their total N.
 std::size_t LeadingIndent(std::wstring_view text, int& indent);
 

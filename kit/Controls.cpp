@@ -235,7 +235,7 @@ bool Edit::SetAttribute(std::wstring_view name, std::wstring_view value) {
   else if (Is(name, L"numberonly")) SetNumberOnly(ParseBool(value));
   else if (Is(name, L"password")) password_ = ParseBool(value);
   else if (Is(name, L"maxchar")) {
-    if (auto n = ParseInt(value)) SetMaxChar(static_cast<int>(*n));
+    if (auto n = ParseBoundedInt(value)) SetMaxChar(*n);
   } else if (Is(name, L"nativebkcolor")) nativeBkColor_ = ColorOr(value, 0xFFFFFFFF);
   else return Label::SetAttribute(name, value);
   return true;
@@ -470,13 +470,13 @@ List::List() { EnableScroll(true); }
 
 bool List::SetAttribute(std::wstring_view name, std::wstring_view value) {
   if (Is(name, L"itemfont")) {
-    if (auto n = ParseInt(value)) itemFont = static_cast<int>(*n);
+    if (auto n = ParseBoundedInt(value)) itemFont = *n;
   } else if (Is(name, L"itemtextcolor")) itemTextColor = ColorOr(value, 0);
   else if (Is(name, L"itemselectedtextcolor")) itemSelectedTextColor = ColorOr(value, 0);
   else if (Is(name, L"itemselectedbkcolor")) itemSelectedBkColor = ColorOr(value, 0);
   else if (Is(name, L"itemhotbkcolor")) itemHotBkColor = ColorOr(value, 0);
   else if (Is(name, L"itemheight")) {
-    if (auto n = ParseInt(value)) itemHeight = static_cast<int>(*n);
+    if (auto n = ParseBoundedInt(value)) itemHeight = *n;
   } else return VerticalLayout::SetAttribute(name, value);
   return true;
 }
@@ -548,13 +548,13 @@ Slider::Slider() { SetMouseEnabled(true); }
 bool Slider::SetAttribute(std::wstring_view name, std::wstring_view value) {
   Rect rc;
   if (Is(name, L"min")) {
-    if (auto n = ParseInt(value)) SetMinValue(static_cast<int>(*n));
+    if (auto n = ParseBoundedInt(value, 1000000)) SetMinValue(*n);
   } else if (Is(name, L"max")) {
-    if (auto n = ParseInt(value)) SetMaxValue(static_cast<int>(*n));
+    if (auto n = ParseBoundedInt(value, 1000000)) SetMaxValue(*n);
   } else if (Is(name, L"value")) {
-    if (auto n = ParseInt(value)) SetValue(static_cast<int>(*n));
+    if (auto n = ParseBoundedInt(value, 1000000)) SetValue(*n);
   } else if (Is(name, L"step")) {
-    if (auto n = ParseInt(value); n && *n > 0) step_ = static_cast<int>(*n);
+    if (auto n = ParseBoundedInt(value, 1000000); n && *n > 0) step_ = *n;
   } else if (Is(name, L"hor")) horizontal_ = ParseBool(value);
   else if (Is(name, L"thumbsize")) {
     if (ParseRect(value, rc)) thumbSize_ = {rc.left, rc.top};
@@ -769,7 +769,7 @@ bool Animation::SetAttribute(std::wstring_view name, std::wstring_view value) {
   if (Is(name, L"frames")) {
     if (auto n = ParseInt(value); n && *n > 0 && *n < 1000) frames_ = static_cast<int>(*n);
   } else if (Is(name, L"interval")) {
-    if (auto n = ParseInt(value); n && *n > 0) interval_ = static_cast<int>(*n);
+    if (auto n = ParseBoundedInt(value); n && *n > 0) interval_ = *n;
   } else if (Is(name, L"autostart") || Is(name, L"autoplay")) autoStart_ = ParseBool(value);
   else if (Is(name, L"image")) image_ = value;
   else return Control::SetAttribute(name, value);

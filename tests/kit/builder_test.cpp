@@ -212,6 +212,27 @@ TEST_F(KitTest, ChildLayoutHoldsAnotherFile) {
   EXPECT_NE(broken.GetError().find(L"broken_mismatch.xml(5"), std::wstring::npos) << kit::ToUtf8(broken.GetError());
 }
 
+TEST_F(KitTest, HugeNumbersInALayoutAreBoundedNotOverflowed) {
+  kit::PaintManager pm;
+  pm.SetScale(150);
+  kit::DialogBuilder builder;
+  kit::Control* root = builder.CreateFromBuffer(
+      "<HorizontalLayout inset=\"2000000000,0,0,-2000000000\" childpadding=\"99999999999\">"
+      "<Control name=\"a\" width=\"2000000000\" padding=\"2000000000,2000000000,0,0\"/>"
+      "<Control name=\"b\" float=\"true\" pos=\"-2000000000,0,2000000000,10\"/>"
+      "<Slider name=\"s\" min=\"-2000000000\" max=\"2000000000\" value=\"2000000000\"/></HorizontalLayout>",
+      L"huge.xml", nullptr, &pm);
+  ASSERT_NE(root, nullptr);
+  pm.AttachDialog(root);
+  pm.OnResize({300, 150});
+  pm.LayoutIfNeeded();
+  EXPECT_EQ(pm.FindControl(L"a")->GetFixedWidth(), 100000);
+  auto* s = dynamic_cast<kit::Slider*>(pm.FindControl(L"s"));
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->GetValue(), 1000000);
+  EXPECT_EQ(s->ValueAt({0, 0}), -1000000);
+}
+
 TEST_F(KitTest, TabLayoutSelectsOneChild) {
   auto w = Open(L"XML\\controls.xml");
   ASSERT_TRUE(w);
