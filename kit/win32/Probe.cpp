@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cstring>
 #include <cwctype>
 
 namespace kit::win32::probe {
@@ -185,6 +186,25 @@ bool TypeText(const std::wstring& text) {
     }
     PumpUntil([] { return false; }, 20);
   }
+  return ok;
+}
+
+bool PasteText(WindowHandle edit, const std::wstring& text) {
+  if (!OpenClipboard(H(edit))) return false;
+  EmptyClipboard();
+  const size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
+  bool ok = false;
+  if (memory) {
+    if (void* p = GlobalLock(memory)) {
+      memcpy(p, text.c_str(), bytes);
+      GlobalUnlock(memory);
+      ok = SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
+    }
+    if (!ok) GlobalFree(memory);
+  }
+  CloseClipboard();
+  if (ok) SendMessageW(H(edit), WM_PASTE, 0, 0);
   return ok;
 }
 

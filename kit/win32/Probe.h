@@ -38,6 +38,8 @@ bool WheelClient(WindowHandle window, int x, int y, int delta);
 
 // Types text as keystrokes into whatever has the keyboard focus.
 bool TypeText(const std::wstring& text);
+// Puts `text` on the clipboard and pastes it into `edit` (as Ctrl+V would).
+bool PasteText(WindowHandle edit, const std::wstring& text);
 // Presses and releases one virtual key (VK_ code).
 bool PressKey(unsigned virtualKey);
 

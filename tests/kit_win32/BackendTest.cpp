@@ -409,6 +409,21 @@ TEST_F(Editor, ShownAgainWhileOpenKeepsTheCaretWhereTheUserTypes) {
   EXPECT_EQ(rec.focusLost, 0);  // focus stayed within the window and its editor
 }
 
+TEST_F(Editor, NumberOnlyDropsNonDigitsThatArriveByPasting) {
+  auto r = Request(L"");
+  r.numberOnly = true;
+  rec.window->ShowEditor(r);
+  const auto edits = probe::ChildrenOfClass(rec.window->Handle(), L"Edit");
+  ASSERT_EQ(edits.size(), 1u);
+  ASSERT_TRUE(probe::PasteText(edits[0], L"12ab-34"));
+  ASSERT_TRUE(probe::PumpUntil([&] { return probe::WindowText(edits[0]) == L"1234"; }))
+      << kit::ToUtf8(probe::WindowText(edits[0]));
+  EXPECT_EQ(LastText(), L"1234");
+  for (const auto& t : rec.editorTexts) EXPECT_EQ(t.find_first_not_of(L"0123456789"), std::wstring::npos) << kit::ToUtf8(t);
+  ASSERT_TRUE(probe::TypeText(L"5"));  // the caret is at the end of what was kept
+  EXPECT_TRUE(probe::PumpUntil([&] { return LastText() == L"12345"; })) << kit::ToUtf8(LastText());
+}
+
 TEST_F(Editor, HideEditorEndsWithoutAReport) {
   rec.window->ShowEditor(Request(L"abc"));
   rec.window->HideEditor();
