@@ -131,6 +131,20 @@ void HALVREN_DEVICE_CALL DevicePage::ChangeTrampoline(std::int32_t* profile, std
   page->PostToUi([page, p, s] { page->OnDeviceChanged(p, s); });
 }
 
+bool DevicePage::WithLoadingAnimation(const std::function<bool()>& operation) {
+  auto* gif = dynamic_cast<kit::GifAnim*>(root_ != nullptr ? root_->FindSubControl(L"loading_gif") : nullptr);
+  if (gif != nullptr) {
+    gif->SetVisible(true);
+    gif->PlayGif();
+  }
+  const bool result = operation ? operation() : false;
+  if (gif != nullptr) {
+    gif->StopGif();
+    gif->SetVisible(false);
+  }
+  return result;
+}
+
 void DevicePage::RequestCommand(int code) {
   if (manager_ != nullptr) manager_->SendNotify(nullptr, dev::NotificationsOf(family_).write, 0, code, true);
 }

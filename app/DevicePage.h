@@ -62,6 +62,9 @@ class DevicePage : public kit::Container, public kit::INotifyUI, public kit::IDi
   // --- UI thread
   // Disabled root while not connected; otherwise enabled, then ShowModel.
   void RefreshAll();
+  // A long device operation run here on the UI thread: the layout's "loading_gif" is shown and
+  // started before it and stopped and hidden after it. Returns the operation's result.
+  bool WithLoadingAnimation(const std::function<bool()>& operation);
   // UI thread: asks the main window to run command `code` of this page on a device worker (the
   // family's write notification, sent asynchronously with the code as second parameter). Dropped
   // while another job runs.

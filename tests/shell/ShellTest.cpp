@@ -35,7 +35,11 @@ TEST_F(ShellTest, StartWithoutDeviceShowsTheProgressBoxThenEveryPageDisabled) {
   ASSERT_TRUE(OpenFrame());
   EXPECT_EQ(platform::HidRegistrationCount(), registrations + 1);
   // Up to the moment the connect-all job starts: its progress box is open over the main window.
-  ASSERT_TRUE(PumpUntil([&] { return frame->JobRunning(); }));
+  // One message at a time, so the job's end (posted by its worker) is not handled yet.
+  for (int i = 0; i < 20000 && !frame->JobRunning(); ++i) {
+    if (backend->Pump(1) == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(frame->JobRunning());
   hl::HeadlessWindow* progress = backend->FindByClass(L"ReadProgress");
   ASSERT_NE(progress, nullptr);
   EXPECT_TRUE(progress->IsVisible());
@@ -180,9 +184,9 @@ TEST_F(ShellTest, ASecondWriteRequestWhileAJobRunsIsDropped) {
   EXPECT_EQ(Counts(Family::Velk).lastCommand.load(), 2);
   EXPECT_EQ(Counts(Family::Dorn).commands.load(), 0);
   // After the job the next request runs.
+  const int updates = log.Count(dev::kUpdateProfile);
   pm.SendNotify(nullptr, dev::kWriteVelkData, 0, 8, true);
-  ASSERT_TRUE(PumpUntil([&] { return frame->JobRunning(); }));
-  ASSERT_TRUE(SettleJobs());
+  ASSERT_TRUE(PumpUntil([&] { return !frame->JobRunning() && log.Count(dev::kUpdateProfile) > updates; }));
   EXPECT_EQ(Counts(Family::Velk).commands.load(), 2);
   EXPECT_EQ(Counts(Family::Velk).lastCommand.load(), 8);
 }
@@ -218,9 +222,10 @@ TEST_F(ShellTest, ACommandThatRestartsTheDeviceLeavesThePageDisabled) {
   ASSERT_TRUE(OpenFrame());
   ASSERT_TRUE(SettleJobs());
   onCommand = [](Family, int code) { return code == 7; };
+  const int updates = log.Count(dev::kUpdateProfile);
   Page(Family::Velk)->RequestCommand(7);
-  ASSERT_TRUE(PumpUntil([&] { return frame->JobRunning(); }));
-  ASSERT_TRUE(SettleJobs());
+  ASSERT_TRUE(PumpUntil([&] { return !frame->JobRunning() && log.Count(dev::kUpdateProfile) > updates; }));
+  EXPECT_EQ(Counts(Family::Velk).lastCommand.load(), 7);
   EXPECT_FALSE(PageEnabled(Family::Velk));
   EXPECT_EQ(Page(Family::Velk)->GetConnected(), 1);
 }
@@ -243,18 +248,38 @@ TEST_F(ShellTest, AnUnusableConfigurationGetsTheDefaultImageAndStaysUnconnected)
   EXPECT_EQ(Page(Family::Velk)->GetConnected(), 0);
   EXPECT_EQ(log.Count(dev::kReadVelkData), 0);
   // The device now holds the default image: once back from its restart it reads normally.
-  ASSERT_TRUE(PumpUntil(
-      [&] {
-        return devices.Call(&dev::VelkEntryPoints::InitMCUDevice_Velk, devices.Identity().Ids(Family::Velk).vendor,
-                            devices.Identity().Ids(Family::Velk).product, 1) == 0;
-      },
-      std::chrono::seconds(10)));
+  bool back = false;
+  for (int i = 0; i < 500 && !back; ++i) {
+    back = devices.Call(&dev::VelkEntryPoints::InitMCUDevice_Velk, devices.Identity().Ids(Family::Velk).vendor,
+                        devices.Identity().Ids(Family::Velk).product, 1) == 0;
+    if (!back) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_TRUE(back);
   EXPECT_EQ(devices.Call(&dev::VelkEntryPoints::ReadDeviceData_Velk, &status), 0);
   // Its arrival after the restart connects it.
   const std::size_t mark = log.types.size();
   DeviceChange(platform::kDeviceArrival);
   ASSERT_TRUE(PumpUntil([&] { return log.IndexOf(dev::kUpdateProfile, mark) >= 0; }));
   EXPECT_TRUE(PageEnabled(Family::Velk));
+}
+
+TEST_F(ShellTest, ALongOperationOnThePageShowsItsLoadingAnimationMeanwhile) {
+  PlugOnly({});
+  ASSERT_TRUE(OpenFrame());
+  ASSERT_TRUE(SettleJobs());
+  auto* gif = dynamic_cast<kit::GifAnim*>(frame->FindControl(L"loading_gif"));
+  ASSERT_NE(gif, nullptr);
+  EXPECT_FALSE(gif->IsVisible());
+  bool shownDuring = false;
+  const bool result = Page(Family::Tarn)->WithLoadingAnimation([&] {
+    shownDuring = gif->IsVisible() && gif->IsPlaying();
+    return false;
+  });
+  EXPECT_FALSE(result);
+  EXPECT_TRUE(shownDuring);
+  EXPECT_FALSE(gif->IsVisible());
+  EXPECT_FALSE(gif->IsPlaying());
+  EXPECT_TRUE(Page(Family::Velk)->WithLoadingAnimation([] { return true; }));  // no animation in its layout
 }
 
 struct MessageCase {

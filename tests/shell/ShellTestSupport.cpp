@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <system_error>
+#include <thread>
 
 #include "app/Localisation.h"
 #include "app/program/Program.h"
@@ -148,7 +149,14 @@ bool ShellTest::OpenFrame() {
 }
 
 bool ShellTest::PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-  return backend->PumpUntil(done, limit);
+  // Workers change what `done` looks at without always posting, so it is looked at often.
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (true) {
+    backend->Pump();
+    if (done()) return true;
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 bool ShellTest::SettleJobs(std::chrono::milliseconds limit) {
