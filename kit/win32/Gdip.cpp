@@ -323,9 +323,17 @@ void GdipCanvas::DrawImage(const Rect& dest, const ImageDraw& draw) {
   }
 
   // Draws one source part into one destination part: stretched, or repeated when tiled.
-  auto part = [&](int dx1, int dy1, int dx2, int dy2, int sx1, int sy1, int sx2, int sy2) {
+  // `ex`, `ey`: also cover one more pixel to the right / below, at the same scale.
+  auto part = [&](int dx1, int dy1, int dx2, int dy2, int sx1, int sy1, int sx2, int sy2, int ex = 0, int ey = 0) {
     if (dx2 <= dx1 || dy2 <= dy1 || sx2 <= sx1 || sy2 <= sy1) return;
     const int sw = sx2 - sx1, sh = sy2 - sy1;
+    if (!draw.xtiled && !draw.ytiled) {
+      const REAL w = static_cast<REAL>(dx2 - dx1), h = static_cast<REAL>(dy2 - dy1);
+      gp::GdipDrawImageRectRect(graphics_, image->Native(), static_cast<REAL>(dx1), static_cast<REAL>(dy1), w + ex,
+                                h + ey, static_cast<REAL>(sx1), static_cast<REAL>(sy1), sw * (w + ex) / w,
+                                sh * (h + ey) / h, UnitPixel, attributes, nullptr, nullptr);
+      return;
+    }
     const int stepX = draw.xtiled ? sw : dx2 - dx1;
     const int stepY = draw.ytiled ? sh : dy2 - dy1;
     for (int y = dy1; y < dy2; y += stepY) {
@@ -345,6 +353,9 @@ void GdipCanvas::DrawImage(const Rect& dest, const ImageDraw& draw) {
   if (cl + ct + cr + cb == 0) {
     part(dest.left, dest.top, dest.right, dest.bottom, src.left, src.top, src.right, src.bottom);
   } else {
+    // Smoothing would blend each part's edge pixels with what lies beside it and leave a visible
+    // seam where two parts meet; the parts of a nine-grid are drawn pixel for pixel.
+    gp::GdipSetInterpolationMode(graphics_, InterpolationModeNearestNeighbor);
     // Nine parts: corners keep their size, edges stretch one way, the middle both ways.
     const int dx[4] = {dest.left, dest.left + cl, dest.right - cr, dest.right};
     const int dy[4] = {dest.top, dest.top + ct, dest.bottom - cb, dest.bottom};
@@ -353,8 +364,14 @@ void GdipCanvas::DrawImage(const Rect& dest, const ImageDraw& draw) {
     for (int row = 0; row < 3; ++row)
       for (int col = 0; col < 3; ++col) {
         if (draw.hole && row == 1 && col == 1) continue;
-        part(dx[col], dy[row], dx[col + 1], dy[row + 1], sx[col], sy[row], sx[col + 1], sy[row + 1]);
+        // Each part also covers the first pixel of the part after it (with that part's first source
+        // pixel), so that the next part's edge, which GDI+ draws only partly covered, lands on
+        // the right colour instead of on what was there before.
+        const int ex = col < 2 && dx[col + 1] < dest.right && sx[col + 1] < src.right ? 1 : 0;
+        const int ey = row < 2 && dy[row + 1] < dest.bottom && sy[row + 1] < src.bottom ? 1 : 0;
+        part(dx[col], dy[row], dx[col + 1], dy[row + 1], sx[col], sy[row], sx[col + 1], sy[row + 1], ex, ey);
       }
+    gp::GdipSetInterpolationMode(graphics_, InterpolationModeHighQualityBicubic);
   }
   gp::GdipDisposeImageAttributes(attributes);
 }

@@ -145,6 +145,24 @@ TEST_F(Painting, ImagesKeepCornersTakeSourcePartsAndMaskColours) {
       {13, 13, kBlue},   // second copy's centre (9 + 4)
   };
   for (const auto& k : cases) EXPECT_EQ(c.At(k.x, k.y), k.want) << k.x << "," << k.y;
+  // No seams where the nine parts meet: whole rows and columns keep their colour.
+  std::string seams;
+  auto expect = [&](int x, int y, std::uint32_t want) {
+    if (c.At(x, y) == want) return;
+    seams += ' ';
+    seams += std::to_string(x);
+    seams += ',';
+    seams += std::to_string(y);
+  };
+  for (int x = 100; x < 190; ++x) expect(x, 1, kRed), expect(x, 88, kRed);
+  for (int y = 0; y < 90; ++y) expect(101, y, kRed), expect(188, y, kRed);
+  for (int x = 104; x < 186; ++x) expect(x, 45, kBlue);
+  for (int y = 4; y < 86; ++y) expect(145, y, kBlue);
+  EXPECT_EQ(seams, "");
+  // A plain stretch keeps its outer edges too (no blending with what lies outside the image).
+  seams.clear();
+  for (int i = 20; i < 90; ++i) expect(i, 0, kRed), expect(89, i, kRed), expect(i, 89, kRed);
+  EXPECT_EQ(seams, "");
 }
 
 TEST_F(Painting, AnimatedImageReportsFramesAndDrawsTheChosenOne) {
