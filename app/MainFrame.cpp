@@ -70,6 +70,7 @@ MainFrame::MainFrame(dev::DLLFunctionManager& devices, MainFrameOptions options)
 }
 
 MainFrame::~MainFrame() {
+  if (options_.deleted) *options_.deleted = true;
   // Workers only post to the window; wait for the ones still calling a library.
   for (Worker& worker : workers_) {
     if (worker.thread.joinable()) worker.thread.join();

@@ -35,6 +35,8 @@ struct MainFrameOptions {
   std::function<bool()> arrivalsSuspended;
   // The temporary folder the macro library folder is derived from; the system's when empty.
   std::wstring temporaryFolder;
+  // Set to true when the window object deletes itself (a creation that failed half-way may).
+  std::shared_ptr<bool> deleted;
 };
 
 // Process-wide paths set up by the main window's construction, for the file operations of other

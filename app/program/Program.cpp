@@ -60,15 +60,15 @@ class KitStartupServices final : public platform::StartupServices {
   bool CreateMainWindow(const platform::MainWindowSpec& spec) override {
     // The library manager is made here, on the UI thread, before any device worker exists.
     auto& devices = halvren::device::DLLFunctionManager::GetInstance();
-    auto* frame = new MainFrame(devices, ProgramFrameOptions());
+    MainFrameOptions options = ProgramFrameOptions();
+    auto deleted = std::make_shared<bool>(false);
+    options.deleted = deleted;
+    auto* frame = new MainFrame(devices, std::move(options));
     const kit::Rect rect{spec.x, spec.y, spec.x + spec.width, spec.y + spec.height};
-    if (frame->Create(nullptr, spec.title, kit::WindowKind::kOverlapped, false, rect) == nullptr) {
-      // A window that failed during creation has had its final message already only when its
-      // native window existed; otherwise the object is still ours.
-      if (!frame->IsAlive()) delete frame;
-      return false;
-    }
-    return true;
+    const bool created = frame->Create(nullptr, spec.title, kit::WindowKind::kOverlapped, false, rect) != nullptr;
+    // A creation that failed after the native window existed has deleted the object already.
+    if (!created && !*deleted) delete frame;
+    return created;
   }
 
   void RunMessageLoop() override { backend_.RunMessageLoop(); }
