@@ -7,12 +7,18 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEARCH=win64
 
 # Creates the prefix once (the first start takes a few seconds) and keeps a server running.
+# Windows are left unmanaged: without a window manager (Xvfb) every hide or close of a managed
+# window waits two seconds for an answer that never comes.
 wine_prepare() {
   mkdir -p "$WINEPREFIX"
   if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
     "$WINE" wineboot -i >/dev/null 2>&1 || true
   fi
   wineserver -p >/dev/null 2>&1 || true
+  if [[ ! -f "$WINEPREFIX/.halvren-unmanaged" ]]; then
+    "$WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 \
+      && touch "$WINEPREFIX/.halvren-unmanaged"
+  fi
 }
 
 wine_stop() {
