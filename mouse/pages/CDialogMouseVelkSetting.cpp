@@ -1,4 +1,100 @@
 #include "mouse/pages/CDialogMouseVelkSetting.h"
 
+#include "app/MainFrame.h"
+#include "device/Notifications.h"
+
+namespace pm = halvren::mouse;
+namespace dev = halvren::device;
+
+namespace {
+
+mousepage::MousePageSpec VelkSpec() {
+  mousepage::MousePageSpec spec;
+  spec.family = dev::Family::Velk;
+  spec.rootName = L"device_Mouse_Velk_page";
+  spec.stageColourNotification = dev::kChangeDpiColorVelkData;
+  return spec;
+}
+
+}  // namespace
+
 CDialogMouseVelkSetting::CDialogMouseVelkSetting(app::MainFrame* frame)
-    : app::DevicePage(frame, halvren::device::Family::Velk, L"device_Mouse_Velk_page") {}
+    : mousepage::MouseSettingPage(frame, VelkSpec()) {}
+
+CDialogMouseVelkSetting::~CDialogMouseVelkSetting() {
+  // The library must not call back into a page that is gone.
+  if (device_ != nullptr) device_->SetResetCallback(nullptr, nullptr);
+}
+
+pm::MouseDevice* CDialogMouseVelkSetting::Device() {
+  if (device_ == nullptr && GetMainFrame() != nullptr) device_ = pm::LibraryMouseDevice(Devices(), dev::Family::Velk);
+  return device_.get();
+}
+
+void CDialogMouseVelkSetting::OnPageBuilt() {
+  mousepage::MouseSettingPage::OnPageBuilt();
+  Device();  // bound on the UI thread, before any worker runs
+}
+
+bool CDialogMouseVelkSetting::HasStripEditor() const { return Model().IsStripVariant(); }
+
+pm::MouseSession CDialogMouseVelkSetting::Session() const {
+  pm::MouseSession session;
+  session.ids = Devices().Identity().Ids(dev::Family::Velk);
+  session.fireMacroFlag = GetOpenArgs().fireMacroFlag;
+  session.buttonCount = ButtonCount();
+  session.programFolder = ProgramFolder();
+  // The change callback is the page base's (registered after the read); the reset callback is ours.
+  session.changeCallback = nullptr;
+  session.resetCallback = &CDialogMouseVelkSetting::ResetTrampoline;
+  session.context = const_cast<CDialogMouseVelkSetting*>(this);
+  return session;
+}
+
+std::int32_t CDialogMouseVelkSetting::OpenDevice() {
+  lastConnect_ = pm::ConnectOutcome::NotPresent;
+  const std::int32_t opened = app::DevicePage::OpenDevice();
+  pm::MouseDevice* device = Device();
+  if (opened != 0 || device == nullptr) return opened != 0 ? opened : -1;
+  lastConnect_ = pm::ConnectMouseDevice(Model(), *device, Session()).outcome;
+  return lastConnect_ == pm::ConnectOutcome::NotPresent ? -1 : 0;
+}
+
+std::int32_t CDialogMouseVelkSetting::ReadAll() {
+  // The read sequence already wrote the default profile when the configuration was unusable.
+  return lastConnect_ == pm::ConnectOutcome::RecoveredWithDefaults ? static_cast<std::int32_t>(dev::kUnusableConfiguration)
+                                                                   : 0;
+}
+
+bool CDialogMouseVelkSetting::RunCommand(int code) {
+  pm::MouseDevice* device = Device();
+  if (device == nullptr) return false;
+  const pm::CommandOutcome outcome = pm::RunVelkCommand(code, Model(), state_, *device, Session());
+  if (outcome.clearPollingIcons) {
+    CDialogMouseVelkSetting* self = this;
+    PostToUi([self] { self->ShowPollingLevel(-1); });
+  }
+  return outcome.awaitingRestart;
+}
+
+void HALVREN_DEVICE_CALL CDialogMouseVelkSetting::ResetTrampoline(std::int32_t* status, void* context) {
+  auto* page = static_cast<CDialogMouseVelkSetting*>(context);
+  if (page != nullptr && status != nullptr) page->OnRestart(*status);
+}
+
+// The library's thread: the device is back after a restart.
+void CDialogMouseVelkSetting::OnRestart(std::int32_t status) {
+  pm::MouseDevice* device = device_.get();
+  if (device == nullptr) return;
+  switch (pm::HandleVelkRestart(status, Model(), state_, *device)) {
+    case pm::RestartOutcome::Ignored: return;
+    case pm::RestartOutcome::PollingRateRead: {
+      const int level = Model().reportRate;
+      CDialogMouseVelkSetting* self = this;
+      PostToUi([self, level] { self->ShowPollingLevel(level); });
+      SetRootEnabledLater(true);
+      return;
+    }
+    case pm::RestartOutcome::ReconnectNeeded: ConnectDevice(); return;
+  }
+}

@@ -1,13 +1,40 @@
 // The configuration page of the Velk family.
 //
-// The shared part (connected flag, listening, read and connection-error notifications, the
-// connect and command shapes) is app::DevicePage; this class adds the family's model, read
-// sequence, commands and view through the DevicePage hooks.
+// The view and its events are the shared mouse page (MouseSettingPage); this class adds the Velk
+// device work: the read sequence on connect, the numbered commands on the device worker and the
+// device's restart after a polling-rate change, an image import or a default profile.
 #pragma once
 
-#include "app/DevicePage.h"
+#include <cstdint>
+#include <memory>
 
-class CDialogMouseVelkSetting : public app::DevicePage {
+#include "mouse/MouseDevice.h"
+#include "mouse/VelkDevice.h"
+#include "mouse/pages/MouseSettingPage.h"
+
+class CDialogMouseVelkSetting : public mousepage::MouseSettingPage {
  public:
   explicit CDialogMouseVelkSetting(app::MainFrame* frame);
+  ~CDialogMouseVelkSetting() override;
+
+  // The settings the device work runs with (ids, fire-macro flag, button count, program folder).
+  halvren::mouse::MouseSession Session() const;
+
+ protected:
+  bool HasStripEditor() const override;
+  void OnPageBuilt() override;
+  // The whole read sequence runs here; the later hooks report its outcome.
+  std::int32_t OpenDevice() override;
+  void ClearModel() override {}
+  std::int32_t ReadAll() override;
+  void RecoverWithDefaults() override {}
+  bool RunCommand(int code) override;
+
+ private:
+  static void HALVREN_DEVICE_CALL ResetTrampoline(std::int32_t* status, void* context);
+  void OnRestart(std::int32_t status);
+  halvren::mouse::MouseDevice* Device();
+
+  std::unique_ptr<halvren::mouse::MouseDevice> device_;
+  halvren::mouse::ConnectOutcome lastConnect_ = halvren::mouse::ConnectOutcome::NotPresent;
 };

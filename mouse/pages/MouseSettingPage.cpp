@@ -1,0 +1,525 @@
+#include "mouse/pages/MouseSettingPage.h"
+
+#include <algorithm>
+
+#include "app/Localisation.h"
+#include "app/MainFrame.h"
+#include "device/Notifications.h"
+#include "keys/AssignmentText.h"
+#include "platform/FileDialogs.h"
+#include "platform/ShellOpen.h"
+
+namespace mousepage {
+
+namespace pm = halvren::mouse;
+namespace dev = halvren::device;
+namespace keys = halvren::keys;
+
+namespace {
+
+// Lighting effect options in code order (0 to 6).
+constexpr std::array<const wchar_t*, 7> kLightingOptions = {
+    L"result_LED_mode_DPI_color_breath", L"result_LED_mode_Colorful_light", L"result_LED_mode_rainbow",
+    L"result_LED_mode_flow_light",       L"result_LED_mode_waltz",          L"result_LED_mode_4_seasons",
+    L"result_LED_mode_off"};
+
+constexpr std::array<const wchar_t*, 3> kProfileButtons = {L"profile1", L"profile2", L"profile3"};
+constexpr std::array<const wchar_t*, 3> kProfileOptions = {L"option_profile1", L"option_profile2",
+                                                           L"option_profile3"};
+constexpr std::array<const wchar_t*, 4> kTabButtons = {L"macro_manager", L"advanced_Settings", L"led_Settings",
+                                                       L"fire_macro_Settings"};
+constexpr int kCaptions = 12;
+
+keys::MouseFamily KeysFamily(dev::Family family) {
+  switch (family) {
+    case dev::Family::Dorn: return keys::MouseFamily::Dorn;
+    case dev::Family::Quill: return keys::MouseFamily::Quill;
+    default: return keys::MouseFamily::Velk;
+  }
+}
+
+// Names of the macros stored on the device, by their device id.
+class DeviceMacroNames final : public keys::MacroNameSource {
+ public:
+  explicit DeviceMacroNames(const pm::MouseProfileModel& model) : model_(model) {}
+  std::optional<std::wstring> FindMacroName(std::uint16_t id) override {
+    for (const auto& m : model_.macros) {
+      if (m.macroId == id) return m.name;
+    }
+    return std::nullopt;
+  }
+
+ private:
+  const pm::MouseProfileModel& model_;
+};
+
+void SetTextOf(kit::Control* control, const std::wstring& text) {
+  if (control != nullptr) control->SetText(text);
+}
+
+void SelectQuietly(kit::Control* control, bool selected = true) {
+  if (auto* option = dynamic_cast<kit::Option*>(control)) option->Selected(selected, false);
+}
+
+bool IsChecked(kit::Control* control) {
+  auto* option = dynamic_cast<kit::Option*>(control);
+  return option != nullptr && option->IsSelected();
+}
+
+int EditNumber(kit::Control* control, int fallback) {
+  int value = 0;
+  return control != nullptr && ParseDecimal(control->GetText(), value) ? value : fallback;
+}
+
+}  // namespace
+
+MouseSettingPage::MouseSettingPage(app::MainFrame* frame, MousePageSpec spec)
+    : app::DevicePage(frame, spec.family, spec.rootName),
+      names_(std::wstring(dev::Info(spec.family).controlSuffix)),
+      spec_(std::move(spec)) {}
+
+pm::MouseProfileModel& MouseSettingPage::Model() const { return pm::ProcessModel(spec_.family); }
+
+kit::Control* MouseSettingPage::Ctl(std::wstring_view base) const {
+  return GetRoot() != nullptr ? GetRoot()->FindSubControl(names_(base)) : nullptr;
+}
+
+kit::Control* MouseSettingPage::Ctl(std::wstring_view pattern, int n) const {
+  return GetRoot() != nullptr ? GetRoot()->FindSubControl(names_.Numbered(pattern, n)) : nullptr;
+}
+
+kit::Control* MouseSettingPage::Trailed(std::wstring_view base, int n) const {
+  return GetRoot() != nullptr ? GetRoot()->FindSubControl(names_.Trailing(base, n)) : nullptr;
+}
+
+void MouseSettingPage::PostCommand(int code) {
+  if (manager_ != nullptr) {
+    manager_->SendNotify(nullptr, dev::NotificationsOf(spec_.family).write, 0, code, true);
+  }
+}
+
+void MouseSettingPage::PostStageColour() {
+  if (manager_ != nullptr && !spec_.stageColourNotification.empty()) {
+    manager_->SendNotify(nullptr, spec_.stageColourNotification, 0, 2, true);
+  }
+}
+
+// ---- building -----------------------------------------------------------------------------------
+
+void MouseSettingPage::OnPageBuilt() {
+  kit::Control* root = GetRoot();
+  if (root == nullptr) return;
+  // Remembered looks: tab and profile buttons, the text colours of the first profile button, the
+  // polling-rate icons.
+  tabs_.clear();
+  for (const wchar_t* base : kProfileButtons) tabs_.emplace_back(Ctl(base), RememberLook(Ctl(base)));
+  tabs_.emplace_back(Ctl(L"profile"), RememberLook(Ctl(L"profile")));
+  for (const wchar_t* base : kTabButtons) tabs_.emplace_back(Ctl(base), RememberLook(Ctl(base)));
+  if (kit::Control* first = Ctl(L"profile1")) {
+    tabLook_.textColor = first->GetTextColor();
+    tabLook_.hotTextColor = first->GetHotTextColor();
+  }
+  icons_.Remember({Ctl(L"result_report_icon_rate%d", 1), Ctl(L"result_report_icon_rate%d", 2),
+                   Ctl(L"result_report_icon_rate%d", 3), Ctl(L"result_report_icon_rate%d", 4)});
+
+  // Buttons per key table: the user data of the caption container, else its number of children.
+  buttonCount_ = 0;
+  if (kit::Control* captions = Ctl(L"profile_page")) {
+    int n = 0;
+    if (ParseDecimal(captions->GetUserData(), n)) {
+      buttonCount_ = n;
+    } else if (kit::Container* box = captions->AsContainer()) {
+      buttonCount_ = box->GetCount();
+    }
+  }
+  kit::Control* single = Ctl(L"profile");
+  singleProfileButton_ = single != nullptr && single->IsVisible();
+  kit::Control* fire = Ctl(L"fire_macro_Settings");
+  fireMacroSupported_ = fire != nullptr && fire->IsVisible();
+  sevenPresets_ = fireMacroSupported_ && fire->GetUserData() == L"7";
+
+  auto* firstSlider = dynamic_cast<kit::Slider*>(Ctl(L"result_DPI%d_slider", 1));
+  kit::Control* firstEdit = Ctl(L"result_DPI%d_edit", 1);
+  const int positions = firstSlider != nullptr ? firstSlider->GetMaxValue() - firstSlider->GetMinValue() + 1 : 0;
+  labels_ = BuildSensitivityLabels(firstEdit != nullptr ? std::wstring_view(firstEdit->GetUserData()) : L"", positions);
+
+  pointer_.emplace(names_, root);
+}
+
+// ---- refresh ------------------------------------------------------------------------------------
+
+void MouseSettingPage::ShowModel() {
+  ResetTabLook();
+  ShowProfile();
+  ShowRapidFire();
+  ShowSensitivity();
+  ShowPointerSettings();
+  ShowLighting();
+}
+
+void MouseSettingPage::OnLanguageChanged() {
+  ResetTabLook();
+  ShowProfile();
+}
+
+void MouseSettingPage::ResetTabLook() {
+  for (auto& [control, look] : tabs_) tabLook_.Normal(control, look);
+}
+
+void MouseSettingPage::SelectTab(int index) {
+  if (auto* tabs = dynamic_cast<kit::TabLayout*>(Ctl(L"Setting_switch"))) tabs->SelectItem(index);
+}
+
+std::wstring MouseSettingPage::CaptionOf(const keys::ButtonAssignment& entry) {
+  pm::MouseProfileModel& model = Model();
+  keys::ProfileModelSink<pm::MouseProfileModel> sink(model);
+  DeviceMacroNames macros(model);
+  keys::AssignmentTextContext context{app::ProgramTexts(), &sink, &macros, nullptr};
+  return keys::AssignmentText(KeysFamily(spec_.family), entry, context);
+}
+
+void MouseSettingPage::ShowCaption(int button) {
+  const pm::MouseProfileModel& model = Model();
+  const auto& table = model.keyTables[static_cast<std::size_t>(std::clamp(model.profileIndex, 0, 2))];
+  if (button < 1 || button > static_cast<int>(table.size())) return;
+  SetTextOf(Trailed(L"profile_key", button), CaptionOf(table[static_cast<std::size_t>(button - 1)]));
+}
+
+void MouseSettingPage::ShowProfile() {
+  pm::MouseProfileModel& model = Model();
+  const int count = static_cast<int>(model.keyTables[0].size());
+  for (int i = 1; i <= count; ++i) ShowCaption(i);
+  const int active = std::clamp(model.profileIndex, 0, 2);
+  if (singleProfileButton_) {
+    tabLook_.Select(tabs_[3].first, tabs_[3].second);
+    SelectQuietly(Ctl(kProfileOptions[static_cast<std::size_t>(active)]));
+  } else {
+    tabLook_.Select(tabs_[static_cast<std::size_t>(active)].first, tabs_[static_cast<std::size_t>(active)].second);
+  }
+  SelectTab(kProfileTab);
+}
+
+void MouseSettingPage::EnableStageRows(int count) {
+  for (int i = 1; i <= pm::kStageCount; ++i) {
+    const bool on = i <= count;
+    for (const wchar_t* pattern : {L"result_DPI%d_check", L"result_DPI%d_slider", L"result_DPI%d_color"}) {
+      if (kit::Control* c = Ctl(pattern, i)) c->SetEnabled(on);
+    }
+  }
+}
+
+void MouseSettingPage::ShowSensitivity() {
+  const pm::MouseProfileModel& model = Model();
+  EnableStageRows(model.cpiCount);
+  SelectQuietly(Ctl(L"result_DPI%d_check", model.cpiGear));
+  for (int i = 1; i <= pm::kStageCount && i <= static_cast<int>(model.cpiStages.size()); ++i) {
+    const pm::CpiStage& stage = model.cpiStages[static_cast<std::size_t>(i - 1)];
+    if (auto* slider = dynamic_cast<kit::Slider*>(Ctl(L"result_DPI%d_slider", i))) slider->SetValue(stage.value);
+    if (stage.value >= 0 && stage.value < static_cast<int>(labels_.size())) {
+      SetTextOf(Ctl(L"result_DPI%d_edit", i), labels_[static_cast<std::size_t>(stage.value)]);
+    }
+    if (kit::Control* swatch = Ctl(L"result_DPI%d_color", i)) swatch->SetBkColor(stage.Argb());
+  }
+  if (auto* combo = dynamic_cast<kit::Combo*>(Ctl(L"result_DPI_count_setting"))) combo->SelectItem(model.cpiCount - 1, false);
+  kit::Control* rate = Ctl(L"result_report_rate%d", model.reportRate + 1);
+  if (rate != nullptr && rate->IsEnabled()) SelectQuietly(rate);
+  icons_.Highlight(model.reportRate);
+}
+
+void MouseSettingPage::ShowPollingLevel(int level) {
+  icons_.Highlight(level);
+  if (level >= 0) SelectQuietly(Ctl(L"result_report_rate%d", level + 1));
+}
+
+void MouseSettingPage::ShowRapidFire() {
+  pm::MouseProfileModel& model = Model();
+  for (int slot = 0; slot < pm::kFireSlotCount; ++slot) {
+    const pm::FirePreset& preset = model.firePresets[static_cast<std::size_t>(slot)];
+    SetTextOf(Ctl(L"result_fire_count%d", slot + 1), std::to_wstring(preset.countIndex + 1));
+    SetTextOf(Ctl(L"result_fire_time%d", slot + 1), std::to_wstring(preset.interval));
+    SelectQuietly(Ctl(L"result_fire_continue%d", slot + 1), preset.continuous != 0);
+    model.fireContinuous[static_cast<std::size_t>(slot)] = preset.continuous;
+  }
+}
+
+void MouseSettingPage::ShowPointerSettings() {
+  if (pointer_) pointer_->Show();
+}
+
+void MouseSettingPage::ShowLighting() {
+  const pm::MouseProfileModel& model = Model();
+  SelectQuietly(Ctl(model.ledBrightness != 0 ? L"result_LED_light_all" : L"result_LED_light_half"));
+  if (model.ledMode >= 0 && model.ledMode < static_cast<int>(kLightingOptions.size())) {
+    SelectQuietly(Ctl(kLightingOptions[static_cast<std::size_t>(model.ledMode)]));
+  }
+  if (auto* slider = dynamic_cast<kit::Slider*>(Ctl(L"result_mode_speed"))) slider->SetValue(model.ledSpeed);
+}
+
+// ---- the device's own buttons ---------------------------------------------------------------------
+
+void MouseSettingPage::OnDeviceChanged(std::int32_t profile, std::int32_t stage) {
+  if (GetConnected() != 1) return;
+  pm::MouseProfileModel& model = Model();
+  if (profile >= 0 && profile < model.ProfileCount() && profile != model.profileIndex) {
+    model.profileIndex = profile;
+    ResetTabLook();
+    ShowProfile();
+  }
+  if (stage >= 1 && stage <= pm::kStageCount && stage != model.cpiGear) {
+    model.cpiGear = stage;
+    ShowSensitivity();
+  }
+}
+
+// ---- events -------------------------------------------------------------------------------------
+
+void MouseSettingPage::OnPageNotify(kit::Notification& msg) {
+  // Only this page's controls (other pages share a few unsuffixed names).
+  if (msg.sender == nullptr || !IsWithin(msg.sender, GetRoot())) return;
+  const std::wstring& name = msg.sender->GetName();
+  if (pointer_ && pointer_->Handle(msg)) return;
+  if (msg.Is(L"click")) {
+    OnClick(name);
+  } else if (msg.Is(L"selectchanged")) {
+    OnSelectChanged(msg, name);
+  } else if (msg.Is(L"itemselect")) {
+    if (!kit::EqualsNoCase(name, names_(L"result_DPI_count_setting"))) return;
+    auto* combo = dynamic_cast<kit::Combo*>(msg.sender);
+    const int count = combo != nullptr ? combo->GetCurSel() + 1 : 0;
+    if (count < 1 || count > pm::kStageCount) return;
+    pm::MouseProfileModel& model = Model();
+    model.cpiCount = count;
+    model.cpiGear = count;
+    EnableStageRows(count);
+    SelectQuietly(Ctl(L"result_DPI%d_check", count));
+    state_.pendingStage = -1;
+    PostStageColour();
+    PostCommand(spec_.commands.sensitivity);
+  } else if (msg.Is(L"valuechanging") || msg.Is(L"valuechanged")) {
+    auto* slider = dynamic_cast<kit::Slider*>(msg.sender);
+    if (slider == nullptr) return;
+    const int value = slider->GetValue();
+    if (const int s = names_.NumberOf(name, L"result_DPI%d_slider", 1, pm::kStageCount)) {
+      kit::Control* edit = Ctl(L"result_DPI%d_edit", s);
+      // A position beyond the label list shows its step number.
+      SetTextOf(edit, value >= 0 && value < static_cast<int>(labels_.size()) ? labels_[static_cast<std::size_t>(value)]
+                                                                             : std::to_wstring(value));
+      if (msg.Is(L"valuechanged")) {
+        pm::MouseProfileModel& model = Model();
+        if (s <= static_cast<int>(model.cpiStages.size())) {
+          model.cpiStages[static_cast<std::size_t>(s - 1)].value = value;
+          state_.pendingStage = s;
+          PostCommand(spec_.commands.sensitivity);
+        }
+      }
+    } else if (msg.Is(L"valuechanging") && (kit::EqualsNoCase(name, L"led_light") || kit::EqualsNoCase(name, L"led_Speed"))) {
+      const wchar_t* label = kit::EqualsNoCase(name, L"led_light") ? L"led_light_display" : L"led_Speed_dispaly";
+      SetTextOf(GetRoot()->FindSubControl(label), std::to_wstring(value));
+    } else if (msg.Is(L"valuechanged") && kit::EqualsNoCase(name, names_(L"result_mode_speed"))) {
+      Model().ledSpeed = value;
+      PostCommand(spec_.commands.lighting);
+    }
+  } else if (msg.Is(L"textchanged") || msg.Is(L"killfocus")) {
+    OnEditEvent(msg, name);
+  } else if (msg.Is(L"mouseenter") || msg.Is(L"mouseleave")) {
+    const bool entering = msg.Is(L"mouseenter");
+    if (const int b = names_.TrailingNumberOf(name, L"profile_key", 1, kCaptions)) {
+      SpotHover(Trailed(L"profile_key_icon", b), entering);
+    } else if (kit::EqualsNoCase(name, names_(L"mouse_led_gif_button"))) {
+      if (auto* gif = dynamic_cast<kit::GifAnim*>(Ctl(L"mouse_led_gif"))) {
+        if (entering) {
+          gif->PlayGif();
+        } else {
+          gif->StopGif();
+        }
+      }
+    }
+  }
+}
+
+bool MouseSettingPage::OnClick(const std::wstring& name) {
+  auto is = [&](std::wstring_view base) { return kit::EqualsNoCase(name, names_(base)); };
+  pm::MouseProfileModel& model = Model();
+  for (int p = 0; p < 3; ++p) {
+    if (!is(kProfileButtons[static_cast<std::size_t>(p)])) continue;
+    if (p >= model.ProfileCount()) return true;
+    SelectTab(kProfileTab);
+    model.profileIndex = p;
+    ShowProfile();
+    ResetTabLook();
+    tabLook_.Select(tabs_[static_cast<std::size_t>(p)].first, tabs_[static_cast<std::size_t>(p)].second);
+    PostCommand(spec_.commands.profile);
+    return true;
+  }
+  if (is(L"profile")) {
+    SelectTab(kProfileTab);
+    ShowProfile();
+    ResetTabLook();
+    if (auto* single = dynamic_cast<kit::Button*>(tabs_[3].first)) single->SetNormalImage(tabs_[3].second.pushed);
+    return true;
+  }
+  const std::array<int, 4> tabOf = {kMacroTab, kAdvancedTab, HasStripEditor() ? kStripTab : kLightingTab, kRecoilTab};
+  for (std::size_t t = 0; t < kTabButtons.size(); ++t) {
+    if (!is(kTabButtons[t])) continue;
+    ResetTabLook();
+    const auto& [control, look] = tabs_[4 + t];
+    tabLook_.Select(control, look, /*keepTextColor=*/t == 2);
+    SelectTab(tabOf[t]);
+    return true;
+  }
+  if (const int r = names_.TrailingNumberOf(name, L"reset_data", 1, 3)) {
+    PostCommand(spec_.commands.restoreProfile[static_cast<std::size_t>(r - 1)]);
+    return true;
+  }
+  if (is(L"save_data") || is(L"import_data")) {
+    const bool save = is(L"save_data");
+    kit::NativeHandle owner = manager_ != nullptr ? manager_->GetHandle() : nullptr;
+    auto command = save ? pm::ChooseSaveImage(platform::SystemFileDialogs(), state_, owner)
+                        : pm::ChooseImportImage(platform::SystemFileDialogs(), state_, owner);
+    if (command) PostCommand(save ? spec_.commands.saveImage : spec_.commands.importImage);
+    return true;
+  }
+  if (const int s = names_.NumberOf(name, L"result_DPI%d_color", 1, pm::kStageCount)) {
+    EditStageColour(s);
+    return true;
+  }
+  if (is(L"web_data")) {
+    const std::wstring target = Ctl(L"web_data")->GetUserData();
+    if (IsWebAddress(target)) platform::SystemShellOpen().Open(L"Open", target);
+    return true;
+  }
+  if (const int r = names_.NumberOf(name, L"result_report_icon_rate%d", 1, 4)) {
+    if (model.reportRate == r - 1) return true;
+    model.reportRate = r - 1;
+    ShowPollingLevel(r - 1);
+    PostCommand(spec_.commands.pollingRate);
+    return true;
+  }
+  if (const int b = names_.TrailingNumberOf(name, L"profile_key", 1, kCaptions)) {
+    SpotHover(Trailed(L"profile_key_icon", b), false);
+    AssignButton(b);
+    return true;
+  }
+  if (const int b = names_.TrailingNumberOf(name, L"profile_key_icon", 1, kCaptions)) {
+    AssignButton(b);
+    return true;
+  }
+  return false;
+}
+
+bool MouseSettingPage::OnSelectChanged(kit::Notification& msg, const std::wstring& name) {
+  pm::MouseProfileModel& model = Model();
+  const bool checked = IsChecked(msg.sender);
+  for (int p = 0; p < 3; ++p) {
+    if (!kit::EqualsNoCase(name, names_(kProfileOptions[static_cast<std::size_t>(p)]))) continue;
+    if (!checked || p >= model.ProfileCount()) return true;
+    model.profileIndex = p;
+    ShowProfile();
+    PostCommand(spec_.commands.profile);
+    return true;
+  }
+  if (const int slot = names_.NumberOf(name, L"result_fire_continue%d", 1, pm::kFireSlotCount)) {
+    model.fireContinuous[static_cast<std::size_t>(slot - 1)] = checked ? 1 : 0;
+    FillRapidFireFields(slot - 1);
+    PostCommand(spec_.commands.rapidFire1 + slot - 1);
+    return true;
+  }
+  if (!checked) return false;  // options report the one that became selected
+  if (const int s = names_.NumberOf(name, L"result_DPI%d_check", 1, pm::kStageCount)) {
+    model.cpiGear = s;
+    state_.pendingStage = -1;
+    PostStageColour();
+    PostCommand(spec_.commands.sensitivity);
+    return true;
+  }
+  if (const int r = names_.NumberOf(name, L"result_report_rate%d", 1, 4)) {
+    model.reportRate = r - 1;
+    icons_.Highlight(r - 1);
+    PostCommand(spec_.commands.pollingRate);
+    return true;
+  }
+  for (std::size_t code = 0; code < kLightingOptions.size(); ++code) {
+    if (!kit::EqualsNoCase(name, names_(kLightingOptions[code]))) continue;
+    model.ledMode = static_cast<std::int32_t>(code);
+    PostCommand(spec_.commands.lighting);
+    return true;
+  }
+  if (kit::EqualsNoCase(name, names_(L"result_LED_light_all")) || kit::EqualsNoCase(name, names_(L"result_LED_light_half"))) {
+    model.ledBrightness = kit::EqualsNoCase(name, names_(L"result_LED_light_all")) ? 1 : 0;
+    PostCommand(spec_.commands.lighting);
+    return true;
+  }
+  return false;
+}
+
+void MouseSettingPage::FillRapidFireFields(int slot) {
+  const pm::MouseProfileModel& model = Model();
+  const pm::FirePreset& preset = model.firePresets[static_cast<std::size_t>(slot)];
+  pm::RapidFireFields& fields = state_.rapidFire[static_cast<std::size_t>(slot)];
+  fields.count = EditNumber(Ctl(L"result_fire_count%d", slot + 1), preset.countIndex + 1);
+  fields.interval = EditNumber(Ctl(L"result_fire_time%d", slot + 1), preset.interval);
+  fields.continuous = IsChecked(Ctl(L"result_fire_continue%d", slot + 1));
+}
+
+bool MouseSettingPage::OnEditEvent(kit::Notification& msg, const std::wstring& name) {
+  const int countSlot = names_.NumberOf(name, L"result_fire_count%d", 1, pm::kFireSlotCount);
+  const int timeSlot = names_.NumberOf(name, L"result_fire_time%d", 1, pm::kFireSlotCount);
+  if (countSlot == 0 && timeSlot == 0) return false;
+  kit::Control* edit = msg.sender;
+  int value = 0;
+  const bool number = ParseDecimal(edit->GetText(), value);
+  if (msg.Is(L"textchanged")) {
+    if (countSlot != 0 && number && value > 15) edit->SetText(L"15");
+    if (timeSlot != 0 && number && value > 4096) edit->SetText(L"4096");
+    return true;
+  }
+  // Leaving the edit.
+  const int slot = (countSlot != 0 ? countSlot : timeSlot) - 1;
+  const pm::FirePreset& preset = Model().firePresets[static_cast<std::size_t>(slot)];
+  if (countSlot != 0) {
+    if (number && value == 1) {
+      edit->SetText(L"2");
+      return true;
+    }
+    if (!number || value < 1) {
+      // Nothing to write: the slot keeps its count.
+      edit->SetText(std::to_wstring(preset.countIndex + 1));
+      return true;
+    }
+  } else if (!number) {
+    edit->SetText(std::to_wstring(preset.interval));
+    return true;
+  }
+  FillRapidFireFields(slot);
+  PostCommand(spec_.commands.rapidFire1 + slot);
+  return true;
+}
+
+void MouseSettingPage::AssignButton(int button) {
+  pm::MouseProfileModel& model = Model();
+  if (button < 1 || button > static_cast<int>(model.keyTables[0].size())) return;
+  auto& table = model.keyTables[static_cast<std::size_t>(std::clamp(model.profileIndex, 0, 2))];
+  if (button > static_cast<int>(table.size())) return;  // a table that was read only in part
+  keys::ButtonAssignment& entry = table[static_cast<std::size_t>(button - 1)];
+  if (!EditAssignment(entry)) return;
+  SetTextOf(Trailed(L"profile_key", button), CaptionOf(entry));
+  state_.pendingButton = static_cast<std::int32_t>(entry.buttonIndex);
+  PostCommand(spec_.commands.button);
+}
+
+void MouseSettingPage::EditStageColour(int s) {
+  pm::MouseProfileModel& model = Model();
+  if (s > static_cast<int>(model.cpiStages.size())) return;
+  pm::CpiStage& stage = model.cpiStages[static_cast<std::size_t>(s - 1)];
+  const std::optional<std::uint32_t> chosen = PickColour(stage.Argb());
+  if (!chosen) return;
+  stage.red = static_cast<std::int32_t>(*chosen >> 16 & 0xFF);
+  stage.green = static_cast<std::int32_t>(*chosen >> 8 & 0xFF);
+  stage.blue = static_cast<std::int32_t>(*chosen & 0xFF);
+  if (kit::Control* swatch = Ctl(L"result_DPI%d_color", s)) swatch->SetBkColor(stage.Argb());
+  state_.pendingStage = s;
+  if (s == model.cpiGear && model.variant == 1) PostStageColour();
+  PostCommand(spec_.commands.sensitivity);
+}
+
+}  // namespace mousepage

@@ -1,0 +1,90 @@
+// The Velk page under test: a headless main window whose only page is the Velk page (with its
+// dialog hooks answered by the test), a program folder with the skin and the default images, and
+// a fresh state folder of the emulated devices in which only the Velk mouse is plugged.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/MainFrame.h"
+#include "emulator/core/Image.h"
+#include "kit/Kit.h"
+#include "kit/headless/HeadlessBackend.h"
+#include "kit/headless/Simulate.h"
+#include "mouse/pages/CDialogMouseVelkSetting.h"
+
+namespace velktest {
+
+// The Velk page with the answers of the dialogs it would open.
+class TestVelkPage : public CDialogMouseVelkSetting {
+ public:
+  using CDialogMouseVelkSetting::CDialogMouseVelkSetting;
+  std::function<bool(halvren::keys::ButtonAssignment&)> onAssign;
+  std::function<std::optional<std::uint32_t>(std::uint32_t)> onColour;
+
+ protected:
+  bool EditAssignment(halvren::keys::ButtonAssignment& entry) override { return onAssign ? onAssign(entry) : false; }
+  std::optional<std::uint32_t> PickColour(std::uint32_t current) override {
+    return onColour ? onColour(current) : std::nullopt;
+  }
+};
+
+// The notification types the window's listeners saw, in order.
+class NotificationLog : public kit::INotifyUI {
+ public:
+  void Notify(kit::Notification& msg) override { entries.push_back({msg.type, msg.lParam}); }
+  int Count(const std::wstring& type) const;
+  // Second parameters of the write requests, in order.
+  std::vector<std::intptr_t> Writes() const;
+  struct Entry {
+    std::wstring type;
+    std::intptr_t lParam;
+  };
+  std::vector<Entry> entries;
+};
+
+class VelkPageTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Opens the main window and waits until the start-up connect has been shown.
+  bool OpenPage();
+  // Pumps until the running job (if any) has ended and the page's root is enabled again.
+  bool Settle(std::chrono::milliseconds limit = std::chrono::seconds(20));
+  bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20));
+
+  halvren::emu::Image DeviceImage() const;
+  void StoreDeviceImage(const halvren::emu::Image& image) const;
+  void SetStripVariant(bool strip) const;
+  // Names of the settings that differ between two device images ("cpiGear", "stage 3 value",
+  // "key 2 5" for profile 2 button 5, "fire 1", ...).
+  static std::set<std::string> ChangedSettings(const halvren::emu::Image& before, const halvren::emu::Image& after);
+
+  kit::Control* Find(const std::wstring& name) const;
+  template <class T>
+  T* FindAs(const std::wstring& name) const {
+    return dynamic_cast<T*>(Find(name));
+  }
+  bool RootEnabled() const;
+
+  std::unique_ptr<kit::headless::HeadlessBackend> backend;
+  app::MainFrame* frame = nullptr;
+  TestVelkPage* page = nullptr;
+  NotificationLog log;
+  std::filesystem::path root;
+  std::filesystem::path stateDir;
+  std::filesystem::path programDir;
+  int restartMs = 200;
+};
+
+}  // namespace velktest

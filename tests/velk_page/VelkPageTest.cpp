@@ -1,0 +1,588 @@
+// The Velk page against the emulated Velk mouse: what a connect shows, what each control writes
+// to the device (the emulator's memory tells), the rapid-fire rewrite, the restart commands and
+// the profile files.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <fstream>
+#include <iterator>
+
+#include "VelkPageFixture.h"
+#include "emulator/core/Control.h"
+#include "emulator/core/DeviceMemory.h"
+#include "emulator/core/StateFolder.h"
+#include "mouse/ProfileFiles.h"
+#include "platform/FileDialogs.h"
+#include "platform/PointerSystem.h"
+#include "platform/ShellOpen.h"
+
+namespace velktest {
+namespace {
+
+namespace hl = kit::headless;
+namespace pm = halvren::mouse;
+namespace emu = halvren::emu;
+using Settings = std::set<std::string>;
+
+std::wstring NormalImageOf(kit::Control* control) {
+  auto* button = dynamic_cast<kit::Button*>(control);
+  return button != nullptr ? button->GetNormalImage() : L"<none>";
+}
+
+bool Selected(kit::Control* control) {
+  auto* option = dynamic_cast<kit::Option*>(control);
+  return option != nullptr && option->IsSelected();
+}
+
+// ---- connect --------------------------------------------------------------------------------------
+
+class VelkPageConnect : public VelkPageTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(VelkPageConnect, ShowsTheDeviceInTheModelAndTheView) {
+  const bool strip = GetParam();
+  SetStripVariant(strip);
+  ASSERT_TRUE(OpenPage());
+  ASSERT_TRUE(Settle());
+  const pm::MouseProfileModel& model = page->Model();
+  EXPECT_EQ(model.IsStripVariant(), strip);
+  EXPECT_EQ(model.ProfileCount(), strip ? 2 : 3);
+  EXPECT_EQ(model.keyTables[0].size(), 9u);
+  ASSERT_EQ(model.cpiStages.size(), 7u);
+  EXPECT_EQ(model.cpiCount, 5);
+  EXPECT_EQ(model.cpiGear, 2);
+
+  // Stages: rows 1 to 5 usable, stage 2 current, slider positions, labels and colours.
+  EXPECT_TRUE(Selected(Find(L"result_DPI2_check_Velk")));
+  EXPECT_EQ(FindAs<kit::Combo>(L"result_DPI_count_setting_Velk")->GetCurSel(), 4);
+  const int steps[] = {8, 16, 32, 48, 64, 96, 128};
+  const std::uint32_t colours[] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00, 0xFF00FFFF, 0xFFFF00FF, 0xFFFFFFFF};
+  for (int s = 1; s <= 7; ++s) {
+    const std::wstring n = std::to_wstring(s);
+    EXPECT_EQ(FindAs<kit::Slider>(L"result_DPI" + n + L"_slider_Velk")->GetValue(), steps[s - 1]);
+    EXPECT_EQ(Find(L"result_DPI" + n + L"_edit_Velk")->GetText(), std::to_wstring(steps[s - 1] * 100));
+    EXPECT_EQ(Find(L"result_DPI" + n + L"_color_Velk")->GetBkColor(), colours[s - 1]);
+    EXPECT_EQ(Find(L"result_DPI" + n + L"_slider_Velk")->IsEnabled(), s <= 5) << s;
+    EXPECT_TRUE(Find(L"result_DPI" + n + L"_edit_Velk")->IsEnabled());
+  }
+  // 1000 Hz: the fourth option and only the fourth icon highlighted.
+  EXPECT_TRUE(Selected(Find(L"result_report_rate4_Velk")));
+  EXPECT_EQ(page->HighlightedPollingLevel(), 3);
+  EXPECT_EQ(NormalImageOf(Find(L"result_report_icon_rate4_Velk")), L"Image\\rate_1000_selected.png");
+  EXPECT_EQ(NormalImageOf(Find(L"result_report_icon_rate1_Velk")), L"Image\\rate_125_normal.png");
+  // Rapid fire: shot count = count index + 1.
+  EXPECT_EQ(Find(L"result_fire_count1_Velk")->GetText(), L"3");
+  EXPECT_EQ(Find(L"result_fire_time1_Velk")->GetText(), L"50");
+  EXPECT_EQ(Find(L"result_fire_count3_Velk")->GetText(), L"10");
+  // Lighting, the first profile's button selected, every caption of the table filled.
+  EXPECT_TRUE(Selected(Find(L"result_LED_mode_DPI_color_breath_Velk")));
+  EXPECT_TRUE(Selected(Find(L"result_LED_light_all_Velk")));
+  EXPECT_EQ(FindAs<kit::Slider>(L"result_mode_speed_Velk")->GetValue(), 3);
+  EXPECT_NE(NormalImageOf(Find(L"profile1_Velk")), NormalImageOf(Find(L"profile2_Velk")));
+  EXPECT_EQ(Find(L"profile1_Velk")->GetFont(), 4);
+  for (int b = 1; b <= 9; ++b) EXPECT_FALSE(Find(L"profile_key_Velk_" + std::to_wstring(b))->GetText().empty()) << b;
+
+  // The lighting tab button opens the strip editor's tab on the strip mouse, the lighting tab otherwise.
+  ASSERT_TRUE(hl::Click(Find(L"led_Settings_Velk")));
+  EXPECT_EQ(FindAs<kit::TabLayout>(L"Setting_switch_Velk")->GetCurSel(), strip ? 3 : 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothVariants, VelkPageConnect, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? std::string("Strip") : std::string("Basic"); });
+
+TEST_F(VelkPageTest, PageIsDisabledWithoutDeviceAndAfterItsConnectionError) {
+  emu::DeviceFiles(stateDir, emu::Family::Velk).SetPlugged(false);
+  ASSERT_TRUE(OpenPage());
+  EXPECT_FALSE(RootEnabled());
+  EXPECT_EQ(page->GetConnected(), 0);
+  emu::DeviceFiles(stateDir, emu::Family::Velk).SetPlugged(true);
+  frame->GetPaintManager().SendNotify(nullptr, L"READ_VELKDATA");  // what the arrival ends with
+  EXPECT_TRUE(RootEnabled());
+  frame->GetPaintManager().SendNotify(nullptr, L"Velk_Connet_Error");
+  EXPECT_FALSE(RootEnabled());
+}
+
+// ---- what each control writes ------------------------------------------------------------------------
+
+struct WriteCase {
+  const char* name;
+  std::function<void(VelkPageTest&)> act;  // the user's action (may prepare the model first)
+  std::vector<std::intptr_t> commands;
+  Settings changed;
+};
+
+void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.name; }
+
+class VelkPageWrites : public VelkPageTest, public ::testing::WithParamInterface<WriteCase> {
+ public:
+  using VelkPageTest::Find;
+  using VelkPageTest::FindAs;
+  TestVelkPage* Page() { return page; }
+};
+
+TEST_P(VelkPageWrites, WritesExactlyItsSettings) {
+  ASSERT_TRUE(OpenPage());
+  ASSERT_TRUE(Settle());
+  const emu::Image before = DeviceImage();
+  log.entries.clear();
+  GetParam().act(*this);
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(log.Writes(), GetParam().commands);
+  EXPECT_EQ(ChangedSettings(before, DeviceImage()), GetParam().changed);
+}
+
+kit::Control* F(VelkPageWrites& t, const wchar_t* name) { return t.Find(name); }
+
+const WriteCase kWriteCases[] = {
+    {"ProfileButton", [](VelkPageTest& t) { ASSERT_TRUE(hl::Click(F(static_cast<VelkPageWrites&>(t), L"profile2_Velk"))); },
+     {1}, {"profile"}},
+    // The stage check writes the current stage and the count, never a stage: the model's
+    // unwritten value of stage 1 stays off the device.
+    {"StageCheckWritesNoStage",
+     [](VelkPageTest& t) {
+       auto& w = static_cast<VelkPageWrites&>(t);
+       w.Page()->Model().cpiStages[0].value = 99;
+       w.Page()->Model().cpiStages[0].red = 1;
+       ASSERT_TRUE(hl::Click(F(w, L"result_DPI4_check_Velk")));
+     },
+     {2}, {"cpiGear"}},
+    {"ThreeStages",
+     [](VelkPageTest& t) {
+       auto& w = static_cast<VelkPageWrites&>(t);
+       w.Page()->Model().cpiStages[2].value = 99;
+       ASSERT_TRUE(hl::SelectComboItem(w.FindAs<kit::Combo>(L"result_DPI_count_setting_Velk"), 2));
+       EXPECT_TRUE(Selected(F(w, L"result_DPI3_check_Velk")));
+       for (int s = 1; s <= 7; ++s) {
+         EXPECT_EQ(F(w, (L"result_DPI" + std::to_wstring(s) + L"_slider_Velk").c_str())->IsEnabled(), s <= 3) << s;
+         EXPECT_EQ(F(w, (L"result_DPI" + std::to_wstring(s) + L"_color_Velk").c_str())->IsEnabled(), s <= 3) << s;
+       }
+     },
+     {2}, {"cpiCount", "cpiGear"}},
+    // A moved slider writes its stage's value and colour besides count and current stage.
+    {"MovedStageSlider",
+     [](VelkPageTest& t) {
+       auto& w = static_cast<VelkPageWrites&>(t);
+       w.Page()->Model().cpiStages[3].blue = 7;  // changed in the model, unwritten so far
+       ASSERT_TRUE(hl::DragSlider(w.FindAs<kit::Slider>(L"result_DPI4_slider_Velk"), 20));
+       EXPECT_EQ(F(w, L"result_DPI4_edit_Velk")->GetText(), L"2000");
+     },
+     {2}, {"stage 4 value", "stage 4 colour"}},
+    {"LightingEffect",
+     [](VelkPageTest& t) {
+       auto& w = static_cast<VelkPageWrites&>(t);
+       ASSERT_TRUE(hl::Click(F(w, L"led_Settings_Velk")));
+       ASSERT_TRUE(hl::Click(F(w, L"result_LED_mode_rainbow_Velk")));
+     },
+     {8}, {"ledMode"}},
+    {"HalfBrightness",
+     [](VelkPageTest& t) {
+       auto& w = static_cast<VelkPageWrites&>(t);
+       ASSERT_TRUE(hl::Click(F(w, L"led_Settings_Velk")));
+       ASSERT_TRUE(hl::Click(F(w, L"result_LED_light_half_Velk")));
+     },
+     {8}, {"ledBrightness"}},
+    {"LightingSpeed",
+     [](VelkPageTest& t) {
+       auto& w = static_cast<VelkPageWrites&>(t);
+       ASSERT_TRUE(hl::Click(F(w, L"led_Settings_Velk")));
+       ASSERT_TRUE(hl::DragSlider(w.FindAs<kit::Slider>(L"result_mode_speed_Velk"), 7));
+     },
+     {8}, {"ledSpeed"}},
+    // Continuous fire of slot 1 rewrites the second profile's assignment of that slot.
+    {"ContinuousFire", [](VelkPageTest& t) { ASSERT_TRUE(hl::Click(F(static_cast<VelkPageWrites&>(t), L"result_fire_continue1_Velk"))); },
+     {4}, {"key 2 5"}},
+    {"IntervalEdit",
+     [](VelkPageTest& t) {
+       auto& w = static_cast<VelkPageWrites&>(t);
+       auto* edit = w.FindAs<kit::Edit>(L"result_fire_time2_Velk");
+       edit->SetText(L"");
+       ASSERT_TRUE(hl::TypeText(edit, L"800"));
+       ASSERT_TRUE(hl::LeaveEdit(edit));
+     },
+     {5}, {"fire 2"}},
+    // A caption opens the assignment dialog; OK writes that button of the active profile.
+    {"ButtonAssignment",
+     [](VelkPageTest& t) {
+       auto& w = static_cast<VelkPageWrites&>(t);
+       w.Page()->onAssign = [](halvren::keys::ButtonAssignment& entry) {
+         entry.type = 1;
+         entry.param1 = 2;  // right button
+         return true;
+       };
+       ASSERT_TRUE(hl::Click(F(w, L"profile_key_Velk_1")));
+       EXPECT_EQ(w.Page()->PageState().pendingButton, 0);
+       EXPECT_EQ(F(w, L"profile_key_Velk_1")->GetText(), F(w, L"profile_key_Velk_2")->GetText());
+     },
+     {3}, {"key 1 1"}},
+    // A cancelled assignment and a caption beyond the table write nothing.
+    {"CancelledAssignment",
+     [](VelkPageTest& t) {
+       auto& w = static_cast<VelkPageWrites&>(t);
+       int opened = 0;
+       w.Page()->onAssign = [&opened](halvren::keys::ButtonAssignment&) { return ++opened, false; };
+       ASSERT_TRUE(hl::Click(F(w, L"profile_key_icon_Velk_3")));
+       F(w, L"profile_key_Velk_10")->SetVisible(true);
+       w.Page()->NeedUpdate();
+       ASSERT_TRUE(hl::Click(F(w, L"profile_key_Velk_10")));
+       EXPECT_EQ(opened, 1);
+       w.Page()->onAssign = nullptr;
+     },
+     {}, {}},
+    {"CurrentPollingIcon", [](VelkPageTest& t) { ASSERT_TRUE(hl::Click(F(static_cast<VelkPageWrites&>(t), L"result_report_icon_rate4_Velk"))); },
+     {}, {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Controls, VelkPageWrites, ::testing::ValuesIn(kWriteCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- stage colours -------------------------------------------------------------------------------------
+
+struct ColourCase {
+  const char* name;
+  bool strip;
+  int stage;
+  int colourNotifications;
+};
+
+void PrintTo(const ColourCase& c, std::ostream* os) { *os << c.name; }
+
+class VelkPageColour : public VelkPageTest, public ::testing::WithParamInterface<ColourCase> {};
+
+TEST_P(VelkPageColour, ChosenColourIsWrittenAndAnnouncedOnlyForTheCurrentStageOfTheStripMouse) {
+  const ColourCase& c = GetParam();
+  SetStripVariant(c.strip);
+  ASSERT_TRUE(OpenPage());
+  ASSERT_TRUE(Settle());
+  const emu::Image before = DeviceImage();
+  log.entries.clear();
+  page->onColour = [](std::uint32_t current) {
+    EXPECT_EQ(current >> 24, 0xFFu);
+    return std::optional<std::uint32_t>(0xFF102030);
+  };
+  const std::wstring swatch = L"result_DPI" + std::to_wstring(c.stage) + L"_color_Velk";
+  ASSERT_TRUE(hl::Click(Find(swatch)));
+  EXPECT_EQ(Find(swatch)->GetBkColor(), 0xFF102030u);
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(log.Count(L"Change_DPIColor_Velk_Data"), c.colourNotifications);
+  EXPECT_EQ(log.Writes(), std::vector<std::intptr_t>{2});
+  EXPECT_EQ(ChangedSettings(before, DeviceImage()), Settings{"stage " + std::to_string(c.stage) + " colour"});
+  const emu::Image after = DeviceImage();
+  const std::size_t at = emu::vdq::kStageColor + 3 * static_cast<std::size_t>(c.stage - 1);
+  EXPECT_EQ(after[at], 0x10);
+  EXPECT_EQ(after[at + 1], 0x20);
+  EXPECT_EQ(after[at + 2], 0x30);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, VelkPageColour,
+                         ::testing::Values(ColourCase{"OtherStageStrip", true, 4, 0}, ColourCase{"CurrentStageStrip", true, 2, 1},
+                                           ColourCase{"CurrentStageBasic", false, 2, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(VelkPageTest, StageCheckAnnouncesTheColourBeforeItsWrite) {
+  ASSERT_TRUE(OpenPage());
+  ASSERT_TRUE(Settle());
+  log.entries.clear();
+  ASSERT_TRUE(hl::Click(Find(L"result_DPI3_check_Velk")));
+  backend->Pump();
+  std::vector<NotificationLog::Entry> requests;
+  for (const auto& e : log.entries) {
+    if (e.type == L"Change_DPIColor_Velk_Data" || e.type == L"WRITE_VELKDATA") requests.push_back(e);
+  }
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].type, L"Change_DPIColor_Velk_Data");
+  EXPECT_EQ(requests[0].lParam, 2);
+  EXPECT_EQ(requests[1].type, L"WRITE_VELKDATA");
+  EXPECT_EQ(requests[1].lParam, 2);
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(DeviceImage()[emu::vdq::kCpiGear], 3);
+}
+
+// ---- rapid fire ------------------------------------------------------------------------------------------
+
+struct FireCase {
+  const char* name;
+  bool sameCountInSlot2;  // slot 2 gets slot 1's count before the connect
+  int slot;               // 1 to 3: whose count edit changes
+  const wchar_t* count;
+  Settings changed;
+};
+
+void PrintTo(const FireCase& c, std::ostream* os) { *os << c.name; }
+
+class VelkPageRapidFire : public VelkPageTest, public ::testing::WithParamInterface<FireCase> {};
+
+TEST_P(VelkPageRapidFire, SlotChangeRewritesMatchingAssignmentsOfEveryProfile) {
+  const FireCase& c = GetParam();
+  // Slot 1 has count index 2 and interval 50. Profile 2 button 5 uses it (factory); profile 3
+  // button 7 uses it too; profile 2 button 7 has the same count but interval 0 and stays as it is.
+  emu::Image im = DeviceImage();
+  auto put = [&](int table, int button, std::uint8_t type, std::uint8_t p1, std::uint8_t p2, std::uint8_t p3) {
+    const std::size_t at = emu::KeyEntryAt(emu::Family::Velk, table, button);
+    im[at] = type;
+    im[at + 1] = p1;
+    im[at + 2] = p2;
+    im[at + 3] = p3;
+  };
+  put(2, 6, 6, 0x12, 0, 50);
+  put(1, 6, 6, 0x12, 0, 0);
+  if (c.sameCountInSlot2) im[emu::vdq::kFireKeys + 3] = 2;
+  StoreDeviceImage(im);
+  ASSERT_TRUE(OpenPage());
+  ASSERT_TRUE(Settle());
+  const emu::Image before = DeviceImage();
+  auto* edit = FindAs<kit::Edit>(L"result_fire_count" + std::to_wstring(c.slot) + L"_Velk");
+  edit->SetText(L"");
+  ASSERT_TRUE(hl::TypeText(edit, c.count));
+  ASSERT_TRUE(hl::LeaveEdit(edit));
+  ASSERT_TRUE(Settle());
+  const emu::Image after = DeviceImage();
+  EXPECT_EQ(ChangedSettings(before, after), c.changed);
+  // A rewritten assignment carries the new count index with its marker bit.
+  for (const auto& [table, button] : {std::pair{1, 4}, std::pair{2, 6}}) {
+    const std::string key = "key " + std::to_string(table + 1) + " " + std::to_string(button + 1);
+    if (c.changed.count(key) == 0) continue;
+    EXPECT_EQ(after[emu::KeyEntryAt(emu::Family::Velk, table, button) + 1], 0x10 | (std::stoi(kit::ToUtf8(c.count)) - 1)) << key;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Slots, VelkPageRapidFire,
+    ::testing::Values(FireCase{"FirstSlot", false, 1, L"5", {"fire 1", "key 2 5", "key 3 7"}},
+                      FireCase{"OtherSlotLeavesThemAlone", false, 3, L"5", {"fire 3"}},
+                      // Equal counts: the assignments belong to the lower slot.
+                      FireCase{"EqualCountsLowerSlotRewrites", true, 1, L"6", {"fire 1", "key 2 5", "key 3 7"}},
+                      FireCase{"EqualCountsUpperSlotDoesNot", true, 2, L"6", {"fire 2"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(VelkPageTest, CountEditIsHeldToItsRange) {
+  ASSERT_TRUE(OpenPage());
+  ASSERT_TRUE(Settle());
+  auto* edit = FindAs<kit::Edit>(L"result_fire_count1_Velk");
+  const emu::Image before = DeviceImage();
+  log.entries.clear();
+
+  auto enter = [&](const wchar_t* text) {
+    edit->SetText(L"");
+    ASSERT_TRUE(hl::TypeText(edit, text));
+    ASSERT_TRUE(hl::LeaveEdit(edit));
+  };
+  // Leaving with 1 shows 2 and writes nothing.
+  enter(L"1");
+  EXPECT_EQ(edit->GetText(), L"2");
+  ASSERT_TRUE(Settle());
+  EXPECT_TRUE(log.Writes().empty());
+  EXPECT_EQ(DeviceImage(), before);
+
+  // Nothing that is no count reaches the device either: the slot's count comes back.
+  enter(L"0");
+  EXPECT_EQ(edit->GetText(), L"3");
+  ASSERT_TRUE(Settle());
+  EXPECT_TRUE(log.Writes().empty());
+
+  enter(L"7");
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(log.Writes(), std::vector<std::intptr_t>{4});
+  EXPECT_EQ(DeviceImage()[emu::vdq::kFireKeys], 6);
+
+  // Typing above the limits shows the limit.
+  edit->SetText(L"");
+  ASSERT_TRUE(hl::TypeText(edit, L"20"));
+  EXPECT_EQ(edit->GetText(), L"15");
+  auto* time = FindAs<kit::Edit>(L"result_fire_time1_Velk");
+  time->SetText(L"");
+  ASSERT_TRUE(hl::TypeText(time, L"5000"));
+  EXPECT_EQ(time->GetText(), L"4096");
+}
+
+// ---- profiles -----------------------------------------------------------------------------------------
+
+TEST_F(VelkPageTest, ThirdProfileShowsItsOwnCaptions) {
+  ASSERT_TRUE(OpenPage());
+  ASSERT_TRUE(Settle());
+  const std::wstring first = Find(L"profile_key_Velk_5")->GetText();
+  ASSERT_TRUE(hl::Click(Find(L"profile3_Velk")));
+  // The third profile's fifth button plays the device's first macro.
+  EXPECT_NE(Find(L"profile_key_Velk_5")->GetText(), first);
+  EXPECT_NE(Find(L"profile_key_Velk_5")->GetText().find(L"Copy"), std::wstring::npos)
+      << kit::ToUtf8(Find(L"profile_key_Velk_5")->GetText());
+  EXPECT_EQ(Find(L"profile3_Velk")->GetFont(), 4);
+  EXPECT_EQ(Find(L"profile1_Velk")->GetFont(), 3);
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(DeviceImage()[emu::vdq::kProfile], 2);
+}
+
+TEST_F(VelkPageTest, SensitivityLabelsComeFromTheFirstEdit) {
+  ASSERT_TRUE(OpenPage());
+  // The layout's list: one label per device step from 0 to 128.
+  ASSERT_EQ(page->SensitivityLabels().size(), 129u);
+  EXPECT_EQ(page->SensitivityLabels()[8], L"800");
+  EXPECT_EQ(page->ButtonCount(), 9);
+  EXPECT_FALSE(page->SingleProfileButton());
+}
+
+// ---- polling rate and restarts -------------------------------------------------------------------------
+
+TEST_F(VelkPageTest, OtherPollingRateRestartsTheDeviceAndLeavesOneIconHighlighted) {
+  ASSERT_TRUE(OpenPage());
+  ASSERT_TRUE(Settle());
+  log.entries.clear();
+  ASSERT_TRUE(hl::Click(Find(L"result_report_icon_rate2_Velk")));
+  EXPECT_EQ(page->HighlightedPollingLevel(), 1);
+  EXPECT_EQ(NormalImageOf(Find(L"result_report_icon_rate2_Velk")), L"Image\\rate_250_selected.png");
+  EXPECT_EQ(NormalImageOf(Find(L"result_report_icon_rate4_Velk")), L"Image\\rate_1000_normal.png");
+  EXPECT_TRUE(Selected(Find(L"result_report_rate2_Velk")));
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(log.Writes(), std::vector<std::intptr_t>{7});
+  EXPECT_EQ(DeviceImage()[emu::vdq::kRate], 1);
+  EXPECT_EQ(pm::VelkResetPending().load(), 0);
+  EXPECT_EQ(page->HighlightedPollingLevel(), 1);
+  EXPECT_FALSE(page->PageState().rateChanged);
+}
+
+class VelkPageSlowRestart : public VelkPageTest {
+ protected:
+  void SetUp() override {
+    restartMs = 1500;
+    VelkPageTest::SetUp();
+  }
+};
+
+TEST_F(VelkPageSlowRestart, RestoringProfileTwoKeepsThePageDisabledUntilTheDeviceIsBackAndReadAgain) {
+  ASSERT_TRUE(OpenPage());
+  ASSERT_TRUE(Settle());
+  auto& pointer = static_cast<platform::InMemoryPointerSystem&>(platform::SystemPointer());
+  pointer.liveLog.clear();
+  log.entries.clear();
+  ASSERT_TRUE(hl::Click(Find(L"reset_data_Velk_2")));
+  backend->Pump();
+  ASSERT_TRUE(PumpUntil([&] { return !frame->JobRunning(); }));
+  // The job is over, the device restarts: still disabled, no polling icon shown as selected.
+  EXPECT_FALSE(RootEnabled());
+  EXPECT_EQ(pm::VelkResetPending().load(), 1);
+  EXPECT_EQ(page->HighlightedPollingLevel(), -1);
+  EXPECT_EQ(log.Writes(), std::vector<std::intptr_t>{15});
+  EXPECT_EQ(page->PageState().imagePath, pm::DefaultImagePath(halvren::device::Family::Velk, frame->ProgramFolder(), 1));
+  // The pointer settings went back to their defaults first.
+  EXPECT_FALSE(pointer.liveLog.empty());
+
+  ASSERT_TRUE(PumpUntil([&] { return RootEnabled(); }));
+  EXPECT_EQ(pm::VelkResetPending().load(), 0);
+  // Read again: the second default profile is on the device and on the page.
+  std::ifstream file(page->PageState().imagePath, std::ios::binary);
+  const std::vector<std::uint8_t> defaults((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const emu::Image device = DeviceImage();
+  ASSERT_EQ(defaults.size(), device.size());
+  EXPECT_TRUE(std::equal(defaults.begin() + emu::hdr::kEnd, defaults.end(), device.begin() + emu::hdr::kEnd));
+  EXPECT_EQ(page->Model().cpiCount, 4);
+  EXPECT_EQ(FindAs<kit::Combo>(L"result_DPI_count_setting_Velk")->GetCurSel(), 3);
+  EXPECT_EQ(page->HighlightedPollingLevel(), 3);
+}
+
+// ---- profile files --------------------------------------------------------------------------------------
+
+TEST_F(VelkPageTest, CancelledFileDialogPostsNothing) {
+  ASSERT_TRUE(OpenPage());
+  ASSERT_TRUE(Settle());
+  auto& dialogs = static_cast<platform::ScriptedFileDialogs&>(platform::SystemFileDialogs());
+  page->PageState().imagePath = "/somewhere/old.bin";
+  dialogs.QueueCancel();
+  dialogs.QueueCancel();
+  log.entries.clear();
+  ASSERT_TRUE(hl::Click(Find(L"save_data_Velk")));
+  ASSERT_TRUE(hl::Click(Find(L"import_data_Velk")));
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(dialogs.Calls().size(), 2u);
+  EXPECT_TRUE(log.Writes().empty());
+  EXPECT_TRUE(page->PageState().imagePath.empty());
+}
+
+TEST_F(VelkPageTest, SavedFileHoldsTheDeviceImage) {
+  ASSERT_TRUE(OpenPage());
+  ASSERT_TRUE(Settle());
+  auto& dialogs = static_cast<platform::ScriptedFileDialogs&>(platform::SystemFileDialogs());
+  const std::filesystem::path target = root / "saved.bin";
+  dialogs.QueueAnswer(target.wstring());
+  log.entries.clear();
+  ASSERT_TRUE(hl::Click(Find(L"save_data_Velk")));
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(log.Writes(), std::vector<std::intptr_t>{10});
+  std::ifstream file(target, std::ios::binary);
+  const std::vector<std::uint8_t> saved((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(saved, DeviceImage());
+}
+
+// ---- pointer settings, link, hover ----------------------------------------------------------------------
+
+TEST_F(VelkPageTest, PointerControlsApplyToWindows) {
+  ASSERT_TRUE(OpenPage());
+  ASSERT_TRUE(Settle());
+  auto& pointer = static_cast<platform::InMemoryPointerSystem&>(platform::SystemPointer());
+  ASSERT_TRUE(hl::Click(Find(L"advanced_Settings_Velk")));
+  EXPECT_EQ(FindAs<kit::TabLayout>(L"Setting_switch_Velk")->GetCurSel(), 2);
+
+  ASSERT_TRUE(hl::Click(Find(L"result_mouse_system_iscontrol_Velk")));
+  EXPECT_EQ(pointer.mouse.values[L"MouseSpeed"], L"1");
+  EXPECT_EQ(pointer.acceleration, (std::array<int, 3>{6, 10, 1}));
+  ASSERT_TRUE(hl::DragSlider(FindAs<kit::Slider>(L"mouse_system_double_speed_Velk"), 7));
+  EXPECT_EQ(pointer.mouse.values[L"DoubleClickSpeed"], L"480");
+  ASSERT_TRUE(hl::Click(Find(L"result_mouse_system_isscreen_Velk")));
+  EXPECT_FALSE(Find(L"mouse_system_screen_speed_Velk")->IsEnabled());
+  EXPECT_EQ(pointer.desktop.values[L"WheelScrollLines"], L"-1");
+
+  ASSERT_TRUE(hl::Click(Find(L"result_default_mouse_system_Velk")));
+  EXPECT_EQ(pointer.speed, 10);
+  EXPECT_EQ(pointer.doubleClickTime, 550);
+  EXPECT_EQ(pointer.acceleration, (std::array<int, 3>{0, 0, 0}));
+  EXPECT_FALSE(Selected(Find(L"result_mouse_system_iscontrol_Velk")));
+  EXPECT_FALSE(Selected(Find(L"result_mouse_system_isscreen_Velk")));
+  EXPECT_TRUE(Find(L"mouse_system_screen_speed_Velk")->IsEnabled());
+  EXPECT_EQ(FindAs<kit::Slider>(L"mouse_system_double_speed_Velk")->GetValue(), 6);
+}
+
+TEST_F(VelkPageTest, WebButtonOpensOnlyWebAddresses) {
+  ASSERT_TRUE(OpenPage());
+  ASSERT_TRUE(Settle());
+  auto& shell = static_cast<platform::RecordingShellOpen&>(platform::SystemShellOpen());
+  kit::Control* web = Find(L"web_data_Velk");
+  ASSERT_TRUE(hl::Click(web));
+  ASSERT_EQ(shell.requests.size(), 1u);
+  EXPECT_EQ(shell.requests[0].verb, L"Open");
+  EXPECT_EQ(shell.requests[0].target, web->GetUserData());
+  web->SetUserData(L"C:\\Windows\\system32\\cmd.exe");
+  ASSERT_TRUE(hl::Click(web));
+  EXPECT_EQ(shell.requests.size(), 1u);
+}
+
+TEST_F(VelkPageTest, HoverOverCaptionLightsItsSpotOnceAndTheGifPlays) {
+  ASSERT_TRUE(OpenPage());
+  ASSERT_TRUE(Settle());
+  kit::Control* spot = Find(L"profile_key_icon_Velk_2");
+  const std::wstring normal = NormalImageOf(spot);
+  ASSERT_TRUE(hl::Hover(Find(L"profile_key_Velk_2")));
+  EXPECT_EQ(NormalImageOf(spot), L"Image\\mouse_spot_hot.png");
+  EXPECT_EQ(spot->GetUserData(), L"MouseEnter");
+  // A second enter does not swap back.
+  frame->GetPaintManager().SendNotify(Find(L"profile_key_Velk_2"), L"mouseenter");
+  EXPECT_EQ(NormalImageOf(spot), L"Image\\mouse_spot_hot.png");
+  ASSERT_TRUE(hl::Hover(Find(L"profile_key_Velk_3")));
+  EXPECT_EQ(NormalImageOf(spot), normal);
+  EXPECT_EQ(NormalImageOf(Find(L"profile_key_icon_Velk_3")), L"Image\\mouse_spot_hot.png");
+
+  auto* gif = FindAs<kit::GifAnim>(L"mouse_led_gif_Velk");
+  EXPECT_FALSE(gif->IsPlaying());
+  ASSERT_TRUE(hl::Hover(Find(L"mouse_led_gif_button_Velk")));
+  EXPECT_TRUE(gif->IsPlaying());
+  ASSERT_TRUE(hl::Hover(Find(L"save_data_Velk")));
+  EXPECT_FALSE(gif->IsPlaying());
+}
+
+TEST_F(VelkPageTest, DevicesOwnDpiButtonMovesTheCurrentStage) {
+  ASSERT_TRUE(OpenPage());
+  ASSERT_TRUE(Settle());
+  ASSERT_TRUE(emu::PressButton(emu::DeviceFiles(stateDir, emu::Family::Velk), emu::Button::Dpi));
+  ASSERT_TRUE(PumpUntil([&] { return page->Model().cpiGear == 3; }));
+  EXPECT_TRUE(Selected(Find(L"result_DPI3_check_Velk")));
+}
+
+}  // namespace
+}  // namespace velktest
