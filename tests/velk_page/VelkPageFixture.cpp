@@ -3,6 +3,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <regex>
 #include <system_error>
 
 #include "app/Localisation.h"
@@ -133,6 +136,23 @@ bool VelkPageTest::Settle(std::chrono::milliseconds limit) {
 
 kit::Control* VelkPageTest::Find(const std::wstring& name) const {
   return frame != nullptr ? frame->GetPaintManager().FindControl(name) : nullptr;
+}
+
+void VelkPageTest::UseVelkLayout(const std::function<void(std::string&)>& patch) {
+  const fs::path source = fs::path(HALVREN_SOURCE_DIR) / "res" / "Skin";
+  const fs::path skin = programDir / "res" / "Skin";
+  fs::remove(programDir / "res");
+  fs::create_directories(skin / "XML");
+  for (const auto& entry : fs::directory_iterator(source)) {
+    if (entry.path().filename() != "XML") fs::create_symlink(entry.path(), skin / entry.path().filename());
+  }
+  for (const auto& entry : fs::directory_iterator(source / "XML")) {
+    if (entry.path().filename() != "MousePage_Velk.xml") fs::create_symlink(entry.path(), skin / "XML" / entry.path().filename());
+  }
+  std::ifstream in(source / "XML" / "MousePage_Velk.xml", std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  patch(text);
+  std::ofstream(skin / "XML" / "MousePage_Velk.xml", std::ios::binary) << text;
 }
 
 emu::Image VelkPageTest::DeviceImage() const { return emu::DeviceFiles(stateDir, emu::Family::Velk).Load(); }

@@ -63,6 +63,9 @@ class VelkPageTest : public ::testing::Test {
   bool Settle(std::chrono::milliseconds limit = std::chrono::seconds(20));
   bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20));
 
+  // Replaces the Velk layout of the program folder by a copy with `patch` applied (before OpenPage).
+  void UseVelkLayout(const std::function<void(std::string&)>& patch);
+
   halvren::emu::Image DeviceImage() const;
   void StoreDeviceImage(const halvren::emu::Image& image) const;
   void SetStripVariant(bool strip) const;

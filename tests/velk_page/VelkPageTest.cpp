@@ -420,6 +420,72 @@ TEST_F(VelkPageTest, SensitivityLabelsComeFromTheFirstEdit) {
   EXPECT_FALSE(page->SingleProfileButton());
 }
 
+// Sets an attribute of the element named `name` in a layout text.
+void SetAttribute(std::string& layout, const std::string& name, const std::string& attribute, const std::string& value) {
+  const std::size_t at = layout.find("name=\"" + name + "\"");
+  ASSERT_NE(at, std::string::npos) << name;
+  const std::size_t end = layout.find('>', at);
+  const std::size_t attr = layout.find(" " + attribute + "=\"", at);
+  if (attr != std::string::npos && attr < end) {
+    const std::size_t open = attr + attribute.size() + 3;
+    layout.replace(open, layout.find('"', open) - open, value);
+  } else {
+    layout.insert(at, attribute + "=\"" + value + "\" ");
+  }
+}
+
+TEST_F(VelkPageTest, TwoLabelsArePaddedToTheFirstSlidersPositions) {
+  UseVelkLayout([](std::string& layout) {
+    SetAttribute(layout, "result_DPI1_edit_Velk", "userdata", "400,800,");
+    SetAttribute(layout, "result_DPI1_slider_Velk", "min", "0");
+    SetAttribute(layout, "result_DPI1_slider_Velk", "max", "4");
+  });
+  ASSERT_TRUE(OpenPage());
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(page->SensitivityLabels(), (std::vector<std::wstring>{L"400", L"800", L"0", L"0", L"0"}));
+  auto* slider = FindAs<kit::Slider>(L"result_DPI1_slider_Velk");
+  ASSERT_TRUE(hl::DragSlider(slider, 3));
+  EXPECT_EQ(Find(L"result_DPI1_edit_Velk")->GetText(), L"0");
+  ASSERT_TRUE(Settle());
+  ASSERT_TRUE(hl::DragSlider(slider, 1));
+  EXPECT_EQ(Find(L"result_DPI1_edit_Velk")->GetText(), L"800");
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(DeviceImage()[emu::vdq::kStageValue + 1], 1);
+}
+
+TEST_F(VelkPageTest, SingleProfileButtonLayoutSelectsProfilesByOption) {
+  UseVelkLayout([](std::string& layout) {
+    for (const char* name : {"profile_Velk", "option_profile1_Velk", "option_profile2_Velk", "option_profile3_Velk"}) {
+      SetAttribute(layout, name, "visible", "true");
+    }
+    for (const char* name : {"profile1_Velk", "profile2_Velk", "profile3_Velk"}) SetAttribute(layout, name, "visible", "false");
+  });
+  ASSERT_TRUE(OpenPage());
+  ASSERT_TRUE(Settle());
+  EXPECT_TRUE(page->SingleProfileButton());
+  EXPECT_TRUE(Selected(Find(L"option_profile1_Velk")));
+  EXPECT_EQ(NormalImageOf(Find(L"profile_Velk")), FindAs<kit::Button>(L"profile_Velk")->GetPushedImage());
+  EXPECT_EQ(Find(L"profile_Velk")->GetFont(), 4);
+  const std::wstring first = Find(L"profile_key_Velk_5")->GetText();
+  log.entries.clear();
+  ASSERT_TRUE(hl::Click(Find(L"option_profile3_Velk")));
+  EXPECT_EQ(page->Model().profileIndex, 2);
+  EXPECT_NE(Find(L"profile_key_Velk_5")->GetText(), first);
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(log.Writes(), std::vector<std::intptr_t>{1});
+  EXPECT_EQ(DeviceImage()[emu::vdq::kProfile], 2);
+
+  // The profile button shows the profile tab with its pushed look and writes nothing.
+  ASSERT_TRUE(hl::Click(Find(L"advanced_Settings_Velk")));
+  log.entries.clear();
+  ASSERT_TRUE(hl::Click(Find(L"profile_Velk")));
+  EXPECT_EQ(FindAs<kit::TabLayout>(L"Setting_switch_Velk")->GetCurSel(), 0);
+  EXPECT_EQ(NormalImageOf(Find(L"profile_Velk")), FindAs<kit::Button>(L"profile_Velk")->GetPushedImage());
+  EXPECT_EQ(Find(L"advanced_Settings_Velk")->GetFont(), 3);
+  ASSERT_TRUE(Settle());
+  EXPECT_TRUE(log.Writes().empty());
+}
+
 // ---- polling rate and restarts -------------------------------------------------------------------------
 
 TEST_F(VelkPageTest, OtherPollingRateRestartsTheDeviceAndLeavesOneIconHighlighted) {
