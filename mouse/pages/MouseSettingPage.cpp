@@ -255,6 +255,15 @@ void MouseSettingPage::ShowLighting() {
   if (auto* slider = dynamic_cast<kit::Slider*>(Ctl(L"result_mode_speed"))) slider->SetValue(model.ledSpeed);
 }
 
+void MouseSettingPage::DoPaint(kit::Canvas& canvas, const kit::Rect& dirty) {
+  app::DevicePage::DoPaint(canvas, dirty);
+  kit::Control* root = GetRoot();
+  if (root == nullptr || root->IsEnabled()) return;
+  const kit::Rect area = root->GetPos().Intersect(dirty);
+  // The window colour at 60 %: the page stays readable but visibly out of reach.
+  if (!area.Empty()) canvas.FillRect(area, 0x9914171C);
+}
+
 // ---- the device's own buttons ---------------------------------------------------------------------
 
 void MouseSettingPage::OnDeviceChanged(std::int32_t profile, std::int32_t stage) {

@@ -507,6 +507,14 @@ TEST_F(VelkPageTest, OtherPollingRateRestartsTheDeviceAndLeavesOneIconHighlighte
 
 class VelkPageSlowRestart : public VelkPageTest {
  protected:
+  // The page's area is covered by the dimming fill.
+  bool Dimmed() {
+    const kit::headless::RecordingCanvas canvas = hl::WindowOf(page)->Paint();
+    for (const auto& op : canvas.ops) {
+      if (op.kind == kit::headless::DrawOp::kFill && op.color == 0x9914171Cu && op.rect == page->GetRoot()->GetPos()) return true;
+    }
+    return false;
+  }
   void SetUp() override {
     restartMs = 1500;
     VelkPageTest::SetUp();
@@ -524,6 +532,7 @@ TEST_F(VelkPageSlowRestart, RestoringProfileTwoKeepsThePageDisabledUntilTheDevic
   ASSERT_TRUE(PumpUntil([&] { return !frame->JobRunning(); }));
   // The job is over, the device restarts: still disabled, no polling icon shown as selected.
   EXPECT_FALSE(RootEnabled());
+  EXPECT_TRUE(Dimmed());
   EXPECT_EQ(pm::VelkResetPending().load(), 1);
   EXPECT_EQ(page->HighlightedPollingLevel(), -1);
   EXPECT_EQ(log.Writes(), std::vector<std::intptr_t>{15});
@@ -532,6 +541,7 @@ TEST_F(VelkPageSlowRestart, RestoringProfileTwoKeepsThePageDisabledUntilTheDevic
   EXPECT_FALSE(pointer.liveLog.empty());
 
   ASSERT_TRUE(PumpUntil([&] { return RootEnabled(); }));
+  EXPECT_FALSE(Dimmed());
   EXPECT_EQ(pm::VelkResetPending().load(), 0);
   // Read again: the second default profile is on the device and on the page.
   std::ifstream file(page->PageState().imagePath, std::ios::binary);
