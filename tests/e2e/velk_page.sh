@@ -89,10 +89,22 @@ rate_before="$(emu show Velk | sed -n 's/^Polling rate: level \([0-9]\).*/\1/p')
 echo "polling level before: $rate_before"
 [[ "$rate_before" == 3 ]] || { echo "unexpected polling level $rate_before"; exit 1; }
 
+progress_windows() {
+  local w
+  for w in $(xdotool search --onlyvisible --class 'halvren.exe' 2>/dev/null); do
+    xdotool getwindowgeometry "$w" 2>/dev/null | grep -q 'Geometry: 544x394' && echo "$w"
+  done
+  return 0
+}
+
 # The 250 Hz icon: second of four 72-pixel icons in the polling-rate panel.
 xdotool mousemove $((X + 740)) $((Y + 524)) click 1
+xdotool mousemove $((X + 40)) $((Y + 700))
+# The command job ends (its progress box goes) long before the device is back.
+for i in $(seq 1 30); do [[ -z "$(progress_windows)" ]] && break; sleep 0.1; done
+[[ -z "$(progress_windows)" ]] || { echo "the progress box stayed"; exit 1; }
 greyed=""
-for i in $(seq 1 30); do
+for i in $(seq 1 20); do
   sleep 0.1
   shot "$work/restarting.png"
   during="$(brightness "$work/restarting.png")"

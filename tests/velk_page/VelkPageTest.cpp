@@ -652,6 +652,20 @@ TEST_F(VelkPageTest, HoverOverCaptionLightsItsSpotOnceAndTheGifPlays) {
   EXPECT_FALSE(gif->IsPlaying());
 }
 
+TEST_F(VelkPageTest, LanguageChosenByOptionRebuildsTheCaptions) {
+  ASSERT_TRUE(OpenPage());
+  ASSERT_TRUE(Settle());
+  ASSERT_TRUE(hl::Click(Find(L"profile2_Velk")));
+  ASSERT_TRUE(Settle());
+  const std::wstring english = Find(L"profile_key_Velk_1")->GetText();
+  ASSERT_TRUE(hl::Click(Find(L"language_3")));
+  backend->Pump();
+  EXPECT_NE(Find(L"profile_key_Velk_1")->GetText(), english);
+  // Still the active profile's look after the refresh.
+  EXPECT_EQ(Find(L"profile2_Velk")->GetFont(), 4);
+  EXPECT_EQ(Find(L"profile1_Velk")->GetFont(), 3);
+}
+
 TEST_F(VelkPageTest, DevicesOwnDpiButtonMovesTheCurrentStage) {
   ASSERT_TRUE(OpenPage());
   ASSERT_TRUE(Settle());
