@@ -92,11 +92,7 @@ kit::Control* MouseSettingPage::Trailed(std::wstring_view base, int n) const {
   return GetRoot() != nullptr ? GetRoot()->FindSubControl(names_.Trailing(base, n)) : nullptr;
 }
 
-void MouseSettingPage::PostCommand(int code) {
-  if (manager_ != nullptr) {
-    manager_->SendNotify(nullptr, dev::NotificationsOf(spec_.family).write, 0, code, true);
-  }
-}
+void MouseSettingPage::PostCommand(int code) { RequestCommand(code); }
 
 void MouseSettingPage::PostStageColour() {
   if (manager_ != nullptr && !spec_.stageColourNotification.empty()) {
