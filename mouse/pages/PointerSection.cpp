@@ -38,7 +38,7 @@ void PointerSection::Apply() { pm::ApplyPointerSettings(Settings(), System()); }
 
 void PointerSection::Show() {
   const pm::PointerControlsView view = pm::PointerView(Settings());
-  if (auto* box = dynamic_cast<kit::CheckBox*>(Find(kAcceleration))) box->SetCheck(view.accelerationChecked, true);
+  // Sliders first: the check boxes' events read them.
   if (auto* slider = dynamic_cast<kit::Slider*>(Find(kSpeed))) slider->SetValue(view.speedSlider);
   if (auto* slider = dynamic_cast<kit::Slider*>(Find(kDoubleClick))) slider->SetValue(view.doubleClickSlider);
   auto* wheel = dynamic_cast<kit::Slider*>(Find(kWheel));
@@ -46,6 +46,7 @@ void PointerSection::Show() {
     wheel->SetEnabled(view.wheelSliderEnabled);
     if (view.setWheelSlider) wheel->SetValue(view.wheelSlider);
   }
+  if (auto* box = dynamic_cast<kit::CheckBox*>(Find(kAcceleration))) box->SetCheck(view.accelerationChecked, true);
   if (auto* box = dynamic_cast<kit::CheckBox*>(Find(kScreen))) box->SetCheck(view.screenChecked, true);
 }
 

@@ -615,6 +615,18 @@ TEST_F(VelkPageTest, PointerControlsApplyToWindows) {
   EXPECT_EQ(FindAs<kit::Slider>(L"mouse_system_double_speed_Velk")->GetValue(), 6);
 }
 
+TEST_F(VelkPageTest, ShownPointerSettingsKeepTheirLevels) {
+  // Read from Windows before the connect: acceleration on at pointer speed level 9.
+  pm::ProcessPointerSettings().enhancePrecision = 1;
+  pm::ProcessPointerSettings().speedLevel = 9;
+  ASSERT_TRUE(OpenPage());
+  ASSERT_TRUE(Settle());
+  EXPECT_TRUE(Selected(Find(L"result_mouse_system_iscontrol_Velk")));
+  EXPECT_EQ(FindAs<kit::Slider>(L"mouse_system_speed_Velk")->GetValue(), 9);
+  EXPECT_EQ(pm::ProcessPointerSettings().speedLevel, 9);
+  EXPECT_EQ(static_cast<platform::InMemoryPointerSystem&>(platform::SystemPointer()).speed, 16);
+}
+
 TEST_F(VelkPageTest, WebButtonOpensOnlyWebAddresses) {
   ASSERT_TRUE(OpenPage());
   ASSERT_TRUE(Settle());
