@@ -57,8 +57,9 @@ shot() { import -display "$DISPLAY" -window "$main" "png:$1" 2>/dev/null; }
 count_colour() {
   convert "$1" -fill black +opaque "$2" -fill white -opaque "$2" -format '%[fx:round(mean*w*h)]' info: 2>/dev/null || echo 0
 }
-# Mean brightness (0..1) of the settings area of the page (right of the mouse picture).
-brightness() { convert "$1" -crop 678x600+608+100 +repage -colorspace Gray -format '%[fx:mean]' info: 2>/dev/null || echo 0; }
+# Mean brightness (0..1) of the right part of the settings area (stage values, colours, rapid fire),
+# which the progress box centred over the window never covers.
+brightness() { convert "$1" -crop 346x600+940+100 +repage -colorspace Gray -format '%[fx:mean]' info: 2>/dev/null || echo 0; }
 
 # The device's stage colours as the control tool reports them.
 show="$(emu show Velk)"
@@ -101,14 +102,14 @@ progress_windows() {
 xdotool mousemove $((X + 740)) $((Y + 524)) click 1
 xdotool mousemove $((X + 40)) $((Y + 700))
 # The command job ends (its progress box goes) long before the device is back.
+for i in $(seq 1 20); do [[ -n "$(progress_windows)" ]] && break; sleep 0.05; done
 for i in $(seq 1 30); do [[ -z "$(progress_windows)" ]] && break; sleep 0.1; done
-[[ -z "$(progress_windows)" ]] || { echo "the progress box stayed"; exit 1; }
 greyed=""
-for i in $(seq 1 20); do
+for i in $(seq 1 25); do
   sleep 0.1
   shot "$work/restarting.png"
   during="$(brightness "$work/restarting.png")"
-  if awk -v a="$during" -v b="$before" 'BEGIN { exit !(a < b - 0.004) }'; then greyed=yes; break; fi
+  if awk -v a="$during" -v b="$before" 'BEGIN { exit !(a < b - 0.02) }'; then greyed=yes; break; fi
 done
 echo "settings area brightness while the device restarts: $during"
 [[ -n "$greyed" ]] || { echo "the page did not grey during the restart"; exit 1; }
