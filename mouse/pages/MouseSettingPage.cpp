@@ -128,6 +128,8 @@ void MouseSettingPage::OnPageBuilt() {
       buttonCount_ = box->GetCount();
     }
   }
+  thirdProfileShown_ = Ctl(L"profile3") != nullptr && Ctl(L"profile3")->IsVisible();
+  thirdProfileOptionShown_ = Ctl(L"option_profile3") != nullptr && Ctl(L"option_profile3")->IsVisible();
   kit::Control* single = Ctl(L"profile");
   singleProfileButton_ = single != nullptr && single->IsVisible();
   kit::Control* fire = Ctl(L"fire_macro_Settings");
@@ -183,6 +185,10 @@ void MouseSettingPage::ShowCaption(int button) {
 
 void MouseSettingPage::ShowProfile() {
   pm::MouseProfileModel& model = Model();
+  // A device with two key tables (the strip mouse) has no third profile to choose.
+  const bool third = model.ProfileCount() >= 3;
+  if (kit::Control* button = Ctl(L"profile3")) button->SetVisible(thirdProfileShown_ && third);
+  if (kit::Control* option = Ctl(L"option_profile3")) option->SetVisible(thirdProfileOptionShown_ && third);
   const int count = static_cast<int>(model.keyTables[0].size());
   for (int i = 1; i <= count; ++i) ShowCaption(i);
   const int active = std::clamp(model.profileIndex, 0, 2);

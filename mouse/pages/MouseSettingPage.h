@@ -121,6 +121,8 @@ class MouseSettingPage : public app::DevicePage {
   bool singleProfileButton_ = false;
   bool fireMacroSupported_ = false;
   bool sevenPresets_ = false;
+  bool thirdProfileShown_ = false;        // the layout shows the third profile's button
+  bool thirdProfileOptionShown_ = false;  // ... and its option
   TabLook tabLook_;
   std::vector<std::pair<kit::Control*, ButtonLook>> tabs_;  // every tab and profile button
   PollingRateIcons icons_;

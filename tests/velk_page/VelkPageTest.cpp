@@ -47,6 +47,8 @@ TEST_P(VelkPageConnect, ShowsTheDeviceInTheModelAndTheView) {
   const pm::MouseProfileModel& model = page->Model();
   EXPECT_EQ(model.IsStripVariant(), strip);
   EXPECT_EQ(model.ProfileCount(), strip ? 2 : 3);
+  // The strip mouse has two profiles: no third profile button.
+  EXPECT_EQ(Find(L"profile3_Velk")->IsVisible(), !strip);
   EXPECT_EQ(model.keyTables[0].size(), 9u);
   ASSERT_EQ(model.cpiStages.size(), 7u);
   EXPECT_EQ(model.cpiCount, 5);
