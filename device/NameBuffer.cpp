@@ -1,5 +1,7 @@
 #include "device/NameBuffer.h"
 
+#include "text/Utf.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -11,28 +13,7 @@ bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 
 }  // namespace
 
-std::u16string ToUtf16(std::wstring_view text) {
-  std::u16string out;
-  out.reserve(text.size());
-  if constexpr (sizeof(wchar_t) == 2) {
-    for (wchar_t c : text) out.push_back(static_cast<char16_t>(c));
-  } else {
-    for (wchar_t c : text) {
-      const auto value = static_cast<std::uint32_t>(c);
-      if (value < 0x10000) {
-        const bool surrogate = value >= 0xD800 && value <= 0xDFFF;
-        out.push_back(surrogate ? u'\xFFFD' : static_cast<char16_t>(value));
-      } else if (value <= 0x10FFFF) {
-        const std::uint32_t v = value - 0x10000;
-        out.push_back(static_cast<char16_t>(0xD800 + (v >> 10)));
-        out.push_back(static_cast<char16_t>(0xDC00 + (v & 0x3FF)));
-      } else {
-        out.push_back(u'\xFFFD');
-      }
-    }
-  }
-  return out;
-}
+std::u16string ToUtf16(std::wstring_view text) { return halvren::text::WideToUtf16(text); }
 
 void WriteNameHighByteFirst(std::u16string_view name, std::span<std::uint8_t> buffer) {
   std::fill(buffer.begin(), buffer.end(), std::uint8_t{0});

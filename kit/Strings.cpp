@@ -1,5 +1,7 @@
 #include "kit/Strings.h"
 
+#include "text/Utf.h"
+
 #include <cwctype>
 #include <fstream>
 #include <iterator>
@@ -26,97 +28,9 @@ bool EqualsNoCase(std::wstring_view a, std::wstring_view b) {
   return true;
 }
 
-namespace {
-// Code points from a wide string (UTF-16 on Windows, UTF-32 elsewhere).
-template <typename F>
-void ForEachCodePoint(std::wstring_view s, F f) {
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    char32_t c = static_cast<char32_t>(s[i]);
-    if constexpr (sizeof(wchar_t) == 2) {
-      if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size()) {
-        char32_t lo = static_cast<char32_t>(s[i + 1]);
-        if (lo >= 0xDC00 && lo <= 0xDFFF) {
-          c = 0x10000 + ((c - 0xD800) << 10) + (lo - 0xDC00);
-          ++i;
-        }
-      }
-    }
-    f(c);
-  }
-}
+std::string ToUtf8(std::wstring_view s) { return halvren::text::WideToUtf8(s); }
 
-void AppendWide(std::wstring& out, char32_t c) {
-  if constexpr (sizeof(wchar_t) == 2) {
-    if (c >= 0x10000) {
-      c -= 0x10000;
-      out.push_back(static_cast<wchar_t>(0xD800 + (c >> 10)));
-      out.push_back(static_cast<wchar_t>(0xDC00 + (c & 0x3FF)));
-      return;
-    }
-  }
-  out.push_back(static_cast<wchar_t>(c));
-}
-}  // namespace
-
-std::string ToUtf8(std::wstring_view s) {
-  std::string out;
-  out.reserve(s.size());
-  ForEachCodePoint(s, [&](char32_t c) {
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-  });
-  return out;
-}
-
-std::wstring FromUtf8(std::string_view s) {
-  std::wstring out;
-  out.reserve(s.size());
-  std::size_t i = 0;
-  while (i < s.size()) {
-    unsigned char b = static_cast<unsigned char>(s[i]);
-    char32_t c = 0xFFFD;
-    std::size_t len = 1;
-    if (b < 0x80) {
-      c = b;
-    } else if ((b & 0xE0) == 0xC0) {
-      len = 2;
-    } else if ((b & 0xF0) == 0xE0) {
-      len = 3;
-    } else if ((b & 0xF8) == 0xF0) {
-      len = 4;
-    }
-    if (len > 1) {
-      if (i + len > s.size()) {
-        len = 1;
-      } else {
-        char32_t v = b & (0xFF >> (len + 1));
-        bool good = true;
-        for (std::size_t k = 1; k < len; ++k) {
-          unsigned char cb = static_cast<unsigned char>(s[i + k]);
-          if ((cb & 0xC0) != 0x80) { good = false; break; }
-          v = (v << 6) | (cb & 0x3F);
-        }
-        if (good && v <= 0x10FFFF) c = v; else len = 1;
-      }
-    }
-    AppendWide(out, c);
-    i += len;
-  }
-  return out;
-}
+std::wstring FromUtf8(std::string_view s) { return halvren::text::Utf8ToWide(s); }
 
 std::filesystem::path FilePath(const std::wstring& path) {
 #ifdef _WIN32

@@ -8,13 +8,14 @@
 #include <string>
 #include <string_view>
 
+#include "text/Utf.h"
+
 namespace halvren::macro {
 
-// Invalid input (a lone surrogate, a value above U+10FFFF) becomes U+FFFD.
-std::u16string WideToUtf16(std::wstring_view text);
-std::wstring Utf16ToWide(std::u16string_view text);
-std::string WideToUtf8(std::wstring_view text);
-std::wstring Utf8ToWide(std::string_view text);
+using text::Utf16ToWide;
+using text::Utf8ToWide;
+using text::WideToUtf16;
+using text::WideToUtf8;
 
 // Writes a name into a field of fieldBytes bytes: UTF-16 big-endian, zero-padded. A name longer
 // than the field is cut to it, never in the middle of a surrogate pair; a name that fills the
