@@ -539,6 +539,14 @@ LRESULT Win32Window::Handle(UINT msg, WPARAM w, LPARAM l) {
     if (!events_.OnNativeCreated(*this)) return -1;
     created_ = true;
   }
+  // A top-level kit window draws its own caption and frame (the skin's caption band and the
+  // sizing edges come from the hit test below): the client area is the whole window, and the
+  // system draws no frame of its own.
+  if (kind_ == WindowKind::kOverlapped && !IsIconic(hwnd_)) {
+    if (msg == WM_NCCALCSIZE) return 0;
+    if (msg == WM_NCPAINT) return 0;
+    if (msg == WM_NCACTIVATE) return TRUE;
+  }
   if (msg == WM_NCDESTROY) {
     SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
     backend_.SetPopupVisible(this, false);
@@ -799,7 +807,11 @@ NativeWindow* Win32BackendImpl::CreateNativeWindow(const WindowParams& params, W
   DWORD style = WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
   DWORD ex = 0;
   switch (params.kind) {
-    case WindowKind::kOverlapped: style |= WS_OVERLAPPEDWINDOW; break;
+    case WindowKind::kOverlapped:
+      style |= WS_OVERLAPPEDWINDOW;
+      // An application's own top-level window: a task-bar button and the thin sunken edge.
+      if (!params.owner && !params.toolWindow) ex |= WS_EX_APPWINDOW | WS_EX_STATICEDGE;
+      break;
     case WindowKind::kPopup: style |= WS_POPUP; break;
     case WindowKind::kChild: style |= WS_CHILD; break;
   }
