@@ -27,14 +27,14 @@ int RunApplication(platform::StartupServices& services)
     if (!services.ComInitialize())
         return 0;
 
-    platform::MainWindowSpec spec;
-    spec.className = kMainWindowClass;
-    spec.title = kMainWindowTitle;
-    spec.x = 0;
-    spec.y = 0;
-    spec.width = kMainWindowWidth;
-    spec.height = kMainWindowHeight;
-    if (!services.CreateMainWindow(spec))
+    platform::MainWindowPlacement placement;
+    placement.className = kMainWindowClass;
+    placement.title = kMainWindowTitle;
+    placement.x = 0;
+    placement.y = 0;
+    placement.width = kMainWindowWidth;
+    placement.height = kMainWindowHeight;
+    if (!services.CreateMainWindow(placement))
         return 0;
 
     services.RunMessageLoop();

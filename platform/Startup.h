@@ -8,7 +8,7 @@
 namespace platform {
 
 // Where and how the main window is created.
-struct MainWindowSpec {
+struct MainWindowPlacement {
     std::wstring className;
     std::wstring title;
     int x = 0;
@@ -40,7 +40,7 @@ public:
     virtual void OleUninitialize() = 0;
     virtual void ComUninitialize() = 0;
     // Creates the main window object and its window; false when the object cannot be created.
-    virtual bool CreateMainWindow(const MainWindowSpec& spec) = 0;
+    virtual bool CreateMainWindow(const MainWindowPlacement& placement) = 0;
     // Runs the message loop until the quit message.
     virtual void RunMessageLoop() = 0;
     // Releases the UI kit's global resources.

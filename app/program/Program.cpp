@@ -57,15 +57,15 @@ class KitStartupServices final : public platform::StartupServices {
   void OleUninitialize() override { system_.OleUninitialize(); }
   void ComUninitialize() override { system_.ComUninitialize(); }
 
-  bool CreateMainWindow(const platform::MainWindowSpec& spec) override {
+  bool CreateMainWindow(const platform::MainWindowPlacement& placement) override {
     // The library manager is made here, on the UI thread, before any device worker exists.
     auto& devices = halvren::device::DLLFunctionManager::GetInstance();
     MainFrameOptions options = ProgramFrameOptions();
     auto deleted = std::make_shared<bool>(false);
     options.deleted = deleted;
     auto* frame = new MainFrame(devices, std::move(options));
-    const kit::Rect rect{spec.x, spec.y, spec.x + spec.width, spec.y + spec.height};
-    const bool created = frame->Create(nullptr, spec.title, kit::WindowKind::kOverlapped, false, rect) != nullptr;
+    const kit::Rect rect{placement.x, placement.y, placement.x + placement.width, placement.y + placement.height};
+    const bool created = frame->Create(nullptr, placement.title, kit::WindowKind::kOverlapped, false, rect) != nullptr;
     // A creation that failed after the native window existed has deleted the object already.
     if (!created && !*deleted) delete frame;
     return created;

@@ -41,9 +41,9 @@ GpFontFamily* TryFamily(const std::wstring& face) {
 // Fonts
 
 FontStore::~FontStore() {
-  for (auto& [spec, font] : fonts_)
+  for (auto& [fontSpec, font] : fonts_)
     if (font) gp::GdipDeleteFont(font);
-  for (auto& [spec, font] : gdiFonts_)
+  for (auto& [fontSpec, font] : gdiFonts_)
     if (font) DeleteObject(font);
   for (auto& [face, family] : families_)
     if (family) gp::GdipDeleteFontFamily(family);
@@ -72,38 +72,38 @@ std::wstring FontStore::ResolvedFace(const std::wstring& face) {
   return name;
 }
 
-HFONT FontStore::GdiFont(const FontSpec& spec) {
-  const Key key = KeyOf(spec);
+HFONT FontStore::GdiFont(const FontSpec& fontSpec) {
+  const Key key = KeyOf(fontSpec);
   auto it = gdiFonts_.find(key);
   if (it != gdiFonts_.end()) return it->second;
   LOGFONTW lf{};
-  lf.lfHeight = -std::max(1, spec.size);
-  lf.lfWeight = spec.bold ? FW_BOLD : FW_NORMAL;
-  lf.lfItalic = spec.italic;
-  lf.lfUnderline = spec.underline;
+  lf.lfHeight = -std::max(1, fontSpec.size);
+  lf.lfWeight = fontSpec.bold ? FW_BOLD : FW_NORMAL;
+  lf.lfItalic = fontSpec.italic;
+  lf.lfUnderline = fontSpec.underline;
   lf.lfCharSet = DEFAULT_CHARSET;
   lf.lfQuality = ANTIALIASED_QUALITY;
-  const std::wstring face = ResolvedFace(spec.face);
+  const std::wstring face = ResolvedFace(fontSpec.face);
   lstrcpynW(lf.lfFaceName, face.c_str(), LF_FACESIZE);
   HFONT font = CreateFontIndirectW(&lf);
   gdiFonts_[key] = font;
   return font;
 }
 
-GpFont* FontStore::Get(const FontSpec& spec) {
-  const Key key = KeyOf(spec);
+GpFont* FontStore::Get(const FontSpec& fontSpec) {
+  const Key key = KeyOf(fontSpec);
   auto it = fonts_.find(key);
   if (it != fonts_.end()) return it->second;
   if (!EnsureGdiplus()) return nullptr;
-  GpFontFamily* family = Family(spec.face);
+  GpFontFamily* family = Family(fontSpec.face);
   GpFont* font = nullptr;
   if (family) {
-    const INT underline = spec.underline ? FontStyleUnderline : 0;
-    const INT bold = spec.bold ? FontStyleBold : 0;
-    const INT italic = spec.italic ? FontStyleItalic : 0;
+    const INT underline = fontSpec.underline ? FontStyleUnderline : 0;
+    const INT bold = fontSpec.bold ? FontStyleBold : 0;
+    const INT italic = fontSpec.italic ? FontStyleItalic : 0;
     // A face may lack a style (Tahoma has no italic): drop italic, then bold, rather than nothing.
     for (INT style : {bold | italic | underline, bold | underline, underline}) {
-      const REAL size = static_cast<REAL>(std::max(1, spec.size));
+      const REAL size = static_cast<REAL>(std::max(1, fontSpec.size));
       if (gp::GdipCreateFont(family, size, style, UnitPixel, &font) == kOk) break;
       font = nullptr;
     }
@@ -401,10 +401,10 @@ GpStringFormat* MakeFormat(std::uint32_t format) {
 
 }  // namespace
 
-void GdipCanvas::DrawText(const Rect& r, const std::wstring& str, const FontSpec& spec, Color argb,
+void GdipCanvas::DrawText(const Rect& r, const std::wstring& str, const FontSpec& fontSpec, Color argb,
                           std::uint32_t format) {
   if (!graphics_ || str.empty() || r.Empty() || (argb >> 24) == 0) return;
-  GpFont* font = fonts_.Get(spec);
+  GpFont* font = fonts_.Get(fontSpec);
   if (!font) return;
   GpStringFormat* f = MakeFormat(format);
   GpSolidFill* brush = nullptr;
@@ -434,10 +434,10 @@ void GdipCanvas::PopClip() {
   clips_.pop_back();
 }
 
-Size MeasureText(FontStore& fonts, const std::wstring& str, const FontSpec& spec, int maxWidth,
+Size MeasureText(FontStore& fonts, const std::wstring& str, const FontSpec& fontSpec, int maxWidth,
                  std::uint32_t format) {
   Size result;
-  GpFont* font = fonts.Get(spec);
+  GpFont* font = fonts.Get(fontSpec);
   if (!font) return result;
   HDC dc = CreateCompatibleDC(nullptr);
   GpGraphics* graphics = nullptr;

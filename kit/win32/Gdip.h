@@ -31,9 +31,9 @@ class FontStore {
   FontStore& operator=(const FontStore&) = delete;
   ~FontStore();
 
-  Gdiplus::GpFont* Get(const FontSpec& spec);
+  Gdiplus::GpFont* Get(const FontSpec& fontSpec);
   // A GDI font of the same description, for native child windows (the editor). Owned by the store.
-  HFONT GdiFont(const FontSpec& spec);
+  HFONT GdiFont(const FontSpec& fontSpec);
   // The face actually used for a requested face name (for tests and diagnostics).
   std::wstring ResolvedFace(const std::wstring& face);
 

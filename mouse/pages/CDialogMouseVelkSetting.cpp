@@ -9,11 +9,11 @@ namespace dev = halvren::device;
 namespace {
 
 mousepage::MousePageSpec VelkSpec() {
-  mousepage::MousePageSpec spec;
-  spec.family = dev::Family::Velk;
-  spec.rootName = L"device_Mouse_Velk_page";
-  spec.stageColourNotification = dev::kChangeDpiColorVelkData;
-  return spec;
+  mousepage::MousePageSpec pageSpec;
+  pageSpec.family = dev::Family::Velk;
+  pageSpec.rootName = L"device_Mouse_Velk_page";
+  pageSpec.stageColourNotification = dev::kChangeDpiColorVelkData;
+  return pageSpec;
 }
 
 }  // namespace

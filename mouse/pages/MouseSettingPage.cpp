@@ -73,10 +73,10 @@ int EditNumber(kit::Control* control, int fallback) {
 
 }  // namespace
 
-MouseSettingPage::MouseSettingPage(app::MainFrame* frame, MousePageSpec spec)
-    : app::DevicePage(frame, spec.family, spec.rootName),
-      names_(std::wstring(dev::Info(spec.family).controlSuffix)),
-      spec_(std::move(spec)) {}
+MouseSettingPage::MouseSettingPage(app::MainFrame* frame, MousePageSpec pageSpec)
+    : app::DevicePage(frame, pageSpec.family, pageSpec.rootName),
+      names_(std::wstring(dev::Info(pageSpec.family).controlSuffix)),
+      spec_(std::move(pageSpec)) {}
 
 pm::MouseProfileModel& MouseSettingPage::Model() const { return pm::ProcessModel(spec_.family); }
 

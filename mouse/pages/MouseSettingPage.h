@@ -46,7 +46,7 @@ struct MousePageSpec {
 
 class MouseSettingPage : public app::DevicePage {
  public:
-  MouseSettingPage(app::MainFrame* frame, MousePageSpec spec);
+  MouseSettingPage(app::MainFrame* frame, MousePageSpec pageSpec);
 
   // --- what the page holds (UI thread)
   halvren::mouse::MouseProfileModel& Model() const;

@@ -77,7 +77,7 @@ public:
     void OleUninitialize() override { ::OleUninitialize(); }
     void ComUninitialize() override { CoUninitialize(); }
 
-    bool CreateMainWindow(const MainWindowSpec& spec) override
+    bool CreateMainWindow(const MainWindowPlacement& placement) override
     {
         HINSTANCE instance = GetModuleHandleW(nullptr);
         WNDCLASSEXW windowClass = {};
@@ -86,12 +86,12 @@ public:
         windowClass.lpfnWndProc = PlainWindowProc;
         windowClass.hInstance = instance;
         windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-        windowClass.lpszClassName = spec.className.c_str();
+        windowClass.lpszClassName = placement.className.c_str();
         if (!RegisterClassExW(&windowClass))
             return false;
-        HWND window = CreateWindowExW(WS_EX_APPWINDOW | WS_EX_STATICEDGE, spec.className.c_str(),
-                                      spec.title.c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE, spec.x,
-                                      spec.y, spec.width, spec.height, nullptr, nullptr, instance,
+        HWND window = CreateWindowExW(WS_EX_APPWINDOW | WS_EX_STATICEDGE, placement.className.c_str(),
+                                      placement.title.c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE, placement.x,
+                                      placement.y, placement.width, placement.height, nullptr, nullptr, instance,
                                       nullptr);
         return window != nullptr;
     }

@@ -19,7 +19,7 @@ public:
     std::wstring probedClass;
     unsigned crashFlags = 0;
     std::wstring resourceFolder;
-    platform::MainWindowSpec window;
+    platform::MainWindowPlacement window;
 
     bool TopLevelWindowExists(const std::wstring& className) override
     {
@@ -55,10 +55,10 @@ public:
     void ComModuleTerm() override { calls.push_back("module-term"); }
     void OleUninitialize() override { calls.push_back("ole-uninitialize"); }
     void ComUninitialize() override { calls.push_back("co-uninitialize"); }
-    bool CreateMainWindow(const platform::MainWindowSpec& spec) override
+    bool CreateMainWindow(const platform::MainWindowPlacement& placement) override
     {
         calls.push_back("create-window");
-        window = spec;
+        window = placement;
         return windowCreated;
     }
     void RunMessageLoop() override { calls.push_back("message-loop"); }

@@ -25,7 +25,7 @@ class FolderOnlySystem : public platform::StartupServices {
   void ComModuleTerm() override {}
   void OleUninitialize() override {}
   void ComUninitialize() override {}
-  bool CreateMainWindow(const platform::MainWindowSpec&) override { return false; }
+  bool CreateMainWindow(const platform::MainWindowPlacement&) override { return false; }
   void RunMessageLoop() override {}
   void ReleaseUiResources() override {}
 
@@ -33,13 +33,13 @@ class FolderOnlySystem : public platform::StartupServices {
   std::wstring folder_;
 };
 
-platform::MainWindowSpec MainSpec() {
-  platform::MainWindowSpec spec;
-  spec.className = L"Halvren";
-  spec.title = L"Halvren";
-  spec.width = 1310;
-  spec.height = 749;
-  return spec;
+platform::MainWindowPlacement MainSpec() {
+  platform::MainWindowPlacement placement;
+  placement.className = L"Halvren";
+  placement.title = L"Halvren";
+  placement.width = 1310;
+  placement.height = 749;
+  return placement;
 }
 
 TEST_F(ShellTest, StartUpMakesTheKitMainWindow) {
