@@ -4,13 +4,13 @@
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 source "$top/scripts/wine-env.sh"
+source "$top/tests/e2e/lib/halvren.sh"
 dist="${HALVREN_DIST_DIR:-$top/dist}"
 exe="$dist/Halvren.exe"
 [[ -f "$exe" ]] || { echo "no $exe"; exit 1; }
 
-text_of() { sed -n "s/.*<Text id=\"\\*088\" value=\"\\([^\"]*\\)\".*/\\1/p" "$top/res/Skin/Languages/$1"; }
-english="$(text_of English.xml)"
-german="$(text_of German.xml)"
+english="$(skin_text English.xml 088)"
+german="$(skin_text German.xml 088)"
 [[ -n "$english" && -n "$german" && "$english" != "$german" ]] || { echo "the skin has no distinct titles"; exit 1; }
 
 work="$(mktemp -d)"
@@ -18,27 +18,15 @@ mkdir -p "$work/devices"
 export NORVELA_EMULATOR_DIR="$(winpath "$work/devices")"
 program=""
 cleanup() {
-  if [[ -n "$program" ]]; then
-    "$WINE" taskkill /f /im Halvren.exe >/dev/null 2>&1 || true
-    wait "$program" 2>/dev/null || true
-  fi
+  kill_halvren
   rm -rf "$work"
 }
 trap cleanup EXIT
 
 cd /tmp
-"$WINE" "$exe" >/dev/null 2>&1 &
-program=$!
+start_halvren "$exe"
 
-find_titled() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true; }
-main=""
-for i in $(seq 1 600); do
-  main=$(find_titled "$english")
-  [[ -n "$main" ]] && break
-  kill -0 "$program" 2>/dev/null || { echo "Halvren ended before showing its window"; exit 1; }
-  sleep 0.1
-done
-[[ -n "$main" ]] || { echo "no main window titled \"$english\""; exit 1; }
+wait_main_window "$english" || exit 1
 sleep 2
 eval "$(xdotool getwindowgeometry --shell "$main")"
 before="$work/before.png"

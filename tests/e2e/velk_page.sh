@@ -6,6 +6,7 @@
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 source "$top/scripts/wine-env.sh"
+source "$top/tests/e2e/lib/halvren.sh"
 dist="${HALVREN_DIST_DIR:-$top/dist}"
 exe="$dist/Halvren.exe"
 tool="$dist/norvela-emu.exe"
@@ -23,32 +24,21 @@ emu() { "$WINE" "$tool" "$@" 2>/dev/null | tr -d '\r'; }
 for family in Tarn Brisa Brisa_Driver Dorn Quill; do emu unplug "$family" >/dev/null; done
 emu plug Velk >/dev/null
 
-title="$(sed -n 's/.*<Text id="\*088" value="\([^"]*\)".*/\1/p' "$top/res/Skin/Languages/English.xml")"
+title="$(skin_text English.xml 088)"
 [[ -n "$title" ]] || { echo "no English *088"; exit 1; }
 
 program=""
 cleanup() {
-  if [[ -n "$program" ]]; then
-    "$WINE" taskkill /f /im Halvren.exe >/dev/null 2>&1 || true
-    wait "$program" 2>/dev/null || true
-  fi
+  kill_halvren
   if [[ -n "${HALVREN_SHOTS:-}" ]]; then cp "$work"/*.png "$HALVREN_SHOTS/" 2>/dev/null || true; fi
   rm -rf "$work"
 }
 trap cleanup EXIT
 
 cd /tmp
-"$WINE" "$exe" >/dev/null 2>&1 &
-program=$!
+start_halvren "$exe"
 
-main=""
-for i in $(seq 1 600); do
-  main=$(xdotool search --onlyvisible --name "^${title}\$" 2>/dev/null | head -n 1 || true)
-  [[ -n "$main" ]] && break
-  kill -0 "$program" 2>/dev/null || { echo "Halvren ended before showing its window"; exit 1; }
-  sleep 0.1
-done
-[[ -n "$main" ]] || { echo "no main window titled \"$title\""; exit 1; }
+wait_main_window "$title" || exit 1
 eval "$(xdotool getwindowgeometry --shell "$main")"
 echo "main window ${WIDTH}x${HEIGHT} at ${X},${Y}"
 

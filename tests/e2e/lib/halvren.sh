@@ -1,0 +1,36 @@
+# Sourced by the end-to-end checks that drive Halvren.exe: skin texts, start, and the main window.
+# Expects $top (the repository) and the Wine environment of scripts/wine-env.sh.
+
+# The text of a language id in one of the skin's language files: skin_text English.xml 088
+skin_text() {
+  sed -n "s/.*<Text id=\"\\*$2\" value=\"\\([^\"]*\\)\".*/\\1/p" "$top/res/Skin/Languages/$1"
+}
+
+# Starts the program in the background; its process id is left in $program.
+start_halvren() {
+  "$WINE" "$1" >/dev/null 2>&1 &
+  program=$!
+}
+
+# Waits (up to a minute) for the visible window titled exactly $1 and leaves its id in $main;
+# fails when the program ends first or no such window appears.
+wait_main_window() {
+  main=""
+  local i
+  for i in $(seq 1 600); do
+    main=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)
+    [[ -n "$main" ]] && return 0
+    kill -0 "$program" 2>/dev/null || { echo "Halvren ended before showing its window"; return 1; }
+    sleep 0.1
+  done
+  echo "no main window titled \"$1\""
+  return 1
+}
+
+# Ends the program started by start_halvren, if it still runs.
+kill_halvren() {
+  if [[ -n "${program:-}" ]]; then
+    "$WINE" taskkill /f /im Halvren.exe >/dev/null 2>&1 || true
+    wait "$program" 2>/dev/null || true
+  fi
+}
