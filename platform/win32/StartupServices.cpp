@@ -8,30 +8,6 @@
 namespace platform {
 namespace {
 
-// The main window until the UI kit's frame takes its place: a plain top-level window of the
-// program's class that ends the message loop when it is destroyed.
-LRESULT CALLBACK PlainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    switch (message) {
-    case WM_DESTROY:
-        PostQuitMessage(0);
-        return 0;
-    case WM_PAINT: {
-        PAINTSTRUCT paint;
-        HDC dc = BeginPaint(window, &paint);
-        RECT area;
-        GetClientRect(window, &area);
-        HBRUSH background = CreateSolidBrush(RGB(0x16, 0x18, 0x1D));
-        FillRect(dc, &area, background);
-        DeleteObject(background);
-        EndPaint(window, &paint);
-        return 0;
-    }
-    default:
-        return DefWindowProcW(window, message, wParam, lParam);
-    }
-}
-
 class SystemStartupServices final : public StartupServices {
 public:
     bool TopLevelWindowExists(const std::wstring& className) override
@@ -77,34 +53,10 @@ public:
     void OleUninitialize() override { ::OleUninitialize(); }
     void ComUninitialize() override { CoUninitialize(); }
 
-    bool CreateMainWindow(const MainWindowPlacement& placement) override
-    {
-        HINSTANCE instance = GetModuleHandleW(nullptr);
-        WNDCLASSEXW windowClass = {};
-        windowClass.cbSize = sizeof(windowClass);
-        windowClass.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
-        windowClass.lpfnWndProc = PlainWindowProc;
-        windowClass.hInstance = instance;
-        windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-        windowClass.lpszClassName = placement.className.c_str();
-        if (!RegisterClassExW(&windowClass))
-            return false;
-        HWND window = CreateWindowExW(WS_EX_APPWINDOW | WS_EX_STATICEDGE, placement.className.c_str(),
-                                      placement.title.c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE, placement.x,
-                                      placement.y, placement.width, placement.height, nullptr, nullptr, instance,
-                                      nullptr);
-        return window != nullptr;
-    }
-
-    void RunMessageLoop() override
-    {
-        MSG message;
-        while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
-    }
-
+    // The window, its message loop and the UI resources belong to the UI kit: the program wraps
+    // these services with the kit's (app/program), which provides those three.
+    bool CreateMainWindow(const MainWindowPlacement&) override { return false; }
+    void RunMessageLoop() override {}
     void ReleaseUiResources() override {}
 
 private:
