@@ -10,10 +10,18 @@ jobs="${HALVREN_JOBS:-$(nproc)}"
 broot="${HALVREN_BUILD_ROOT:-$top/build}"
 dist="${HALVREN_DIST_DIR:-$top/dist}"
 
+# A compiler cache shared by every checkout on this machine: paths under the checkout are hashed
+# relative to it, so a fresh clone in another folder hits what an earlier build left.
+launcher=()
+if command -v ccache >/dev/null 2>&1 && [[ "${HALVREN_CCACHE:-1}" != 0 ]]; then
+  export CCACHE_BASEDIR="$top" CCACHE_NOHASHDIR=1 CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-8G}"
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
+
 configure() { # dir, extra cmake args...
   local dir="$1"; shift
   if [[ ! -f "$dir/build.ninja" ]]; then
-    cmake -S "$top" -B "$dir" -G Ninja -Wno-dev "$@" >"$dir.configure.log" 2>&1 || {
+    cmake -S "$top" -B "$dir" -G Ninja -Wno-dev "${launcher[@]}" "$@" >"$dir.configure.log" 2>&1 || {
       cat "$dir.configure.log" >&2; return 1; }
   fi
 }
