@@ -43,7 +43,9 @@ std::wstring ModifierName(int bits) {
 struct RowContext {
     const keys::TextLookup& texts;
     keys::KeyLayout layout;
-    explicit RowContext(const keys::TextLookup& t) : texts(t), layout(keys::CurrentKeyLayout(t)) {}
+    bool withText = true;  // false: rows get type and value only
+    explicit RowContext(const keys::TextLookup& t, bool text = true)
+        : texts(t), layout(keys::CurrentKeyLayout(t)), withText(text) {}
 };
 
 std::wstring KeyName(int usage, const RowContext& context) {
@@ -328,6 +330,7 @@ MacroRow MakeRowIn(MacroFamily family, int type, int value, const RowContext& co
     MacroRow row;
     row.type = type;
     row.value = value;
+    if (!context.withText) return row;
     const Scheme scheme = SchemeOf(family);
     if (scheme == Scheme::Tarn) {
         if (type == 0x81 || type == 0x01) {
@@ -387,6 +390,21 @@ DecodedMacro DecodeMacro(MacroFamily family, std::span<const std::uint8_t> data,
         case Scheme::Tarn: return DecodeTarn(data, RowContext(texts));
     }
     return {};
+}
+
+DecodedMacro DecodeMacroRows(MacroFamily family, std::span<const std::uint8_t> data) {
+    static const keys::MapTextLookup kNoTexts;
+    const RowContext context(kNoTexts, false);
+    switch (SchemeOf(family)) {
+        case Scheme::Velk: return DecodeVelk(family, data, context);
+        case Scheme::Brisa: return DecodeBrisa(family, data, context);
+        case Scheme::Tarn: return DecodeTarn(data, context);
+    }
+    return {};
+}
+
+std::wstring RowText(MacroFamily family, const MacroRow& row, const keys::TextLookup& texts) {
+    return MakeRowIn(family, row.type, row.value, RowContext(texts)).text;
 }
 
 std::vector<std::uint8_t> EncodeMacro(MacroFamily family, std::span<const MacroRow> rows, const MacroLoop& loop,

@@ -64,6 +64,12 @@ struct DecodedMacro {
 DecodedMacro DecodeMacro(MacroFamily family, std::span<const std::uint8_t> data,
                          const keys::TextLookup& texts);
 
+// The same rows without their display texts (type and value only): what a page keeps, building a
+// row's text only when the row is drawn (RowText).
+DecodedMacro DecodeMacroRows(MacroFamily family, std::span<const std::uint8_t> data);
+// The display markup of a row (as DecodeMacro gives it).
+std::wstring RowText(MacroFamily family, const MacroRow& row, const keys::TextLookup& texts);
+
 // The data of a macro with these rows and this loop setting. A count outside 1..MaxLoopCount is
 // brought into that range, and a delay the family cannot hold becomes its longest delay (never a
 // wrapped, shorter one). Rows of types the family does not know write nothing.

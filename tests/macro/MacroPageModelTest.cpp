@@ -1,0 +1,224 @@
+// The library commands of the macro pages and the editor's rows, with the files they leave on
+// disk compared byte for byte with what the file code writes for the expected library.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "macro/MacroPageModel.h"
+#include "macro/MacroText.h"
+#include "tests/macro/MacroTestSupport.h"
+
+namespace halvren::macro {
+namespace {
+
+using test::Bytes;
+using test::ReadAll;
+using test::WriteAll;
+
+struct NameCase {
+  MacroFamily family;
+  std::wstring name;
+  MacroOpStatus macro;
+  MacroOpStatus group;
+};
+
+TEST(MacroPageNames, TypedNamesAreCheckedForTheFieldAndAsFileNames) {
+  const NameCase cases[] = {
+      {MacroFamily::Velk, L"Fire", MacroOpStatus::Done, MacroOpStatus::Done},
+      {MacroFamily::Velk, L"1234567", MacroOpStatus::Done, MacroOpStatus::Done},
+      {MacroFamily::Velk, L"12345678", MacroOpStatus::NameTooLong, MacroOpStatus::NameTooLong},
+      {MacroFamily::Brisa, L"123456789012345", MacroOpStatus::Done, MacroOpStatus::Done},
+      {MacroFamily::Brisa_Driver, L"1234567890123456", MacroOpStatus::NameTooLong, MacroOpStatus::NameTooLong},
+      {MacroFamily::Velk, L"", MacroOpStatus::BadName, MacroOpStatus::BadName},
+      {MacroFamily::Velk, L"a\tb", MacroOpStatus::BadName, MacroOpStatus::BadName},
+      {MacroFamily::Velk, L"a/b", MacroOpStatus::Done, MacroOpStatus::BadName},
+      {MacroFamily::Velk, L"a\\b", MacroOpStatus::Done, MacroOpStatus::BadName},
+      {MacroFamily::Velk, L"..", MacroOpStatus::Done, MacroOpStatus::BadName},
+      {MacroFamily::Velk, L"CON", MacroOpStatus::Done, MacroOpStatus::BadName},
+      {MacroFamily::Velk, L"com1", MacroOpStatus::Done, MacroOpStatus::BadName},
+      {MacroFamily::Velk, L"c:x", MacroOpStatus::Done, MacroOpStatus::BadName},
+      {MacroFamily::Quill, L"Games", MacroOpStatus::Done, MacroOpStatus::Done},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CheckMacroName(c.family, c.name), c.macro) << WideToUtf8(c.name);
+    EXPECT_EQ(CheckGroupName(c.family, c.name), c.group) << WideToUtf8(c.name);
+  }
+  EXPECT_FALSE(MessageTextId(MacroOpStatus::BadName).empty());
+}
+
+class MacroPageModelTest : public ::testing::Test {
+ protected:
+  MacroPaths Paths() const { return {scratch.path() / "base", scratch.path() / "program", scratch.path() / "program"}; }
+  std::filesystem::path LibraryPath() const { return scratch.path() / "base" / "MacroMouseVelkData.hex"; }
+  std::filesystem::path GroupPath(const std::string& group) const {
+    return scratch.path() / "base" / "MacroMouseVelkData" / group;
+  }
+  // The bytes the file code writes for records of these names and data.
+  static std::vector<std::uint8_t> FileOf(const std::vector<std::pair<std::wstring, std::vector<std::uint8_t>>>& records) {
+    MacroList list;
+    for (const auto& [name, data] : records) list.push_back(std::make_unique<MacroRecord>(MacroRecord{name, data, -1}));
+    return SerializeMacroRecords(list, 16, 224);
+  }
+  void SetUp() override { std::filesystem::create_directories(scratch.path() / "base"); }
+
+  test::ScratchFolder scratch;
+  MacroLibrary library{MacroFamily::Velk};
+};
+
+TEST_F(MacroPageModelTest, FilePageNewRenameDeleteEachLeaveTheLibraryFile) {
+  MacroLibraryModel model(library, MacroPageKind::File, Paths());
+  EXPECT_FALSE(model.Load().Damaged());
+
+  EXPECT_EQ(model.NewMacro(L"", L"Fire"), MacroOpStatus::Done);
+  EXPECT_EQ(ReadAll(LibraryPath()), FileOf({{L"Fire", {0x00}}}));
+  EXPECT_EQ(model.NewMacro(L"", L"Fire"), MacroOpStatus::Ignored) << "a name already there";
+  EXPECT_EQ(model.NewMacro(L"", L"fire"), MacroOpStatus::Done) << "names differ by case";
+  EXPECT_EQ(model.NewMacro(L"", L"FireFire1"), MacroOpStatus::NameTooLong);
+  EXPECT_EQ(ReadAll(LibraryPath()), FileOf({{L"Fire", {0x00}}, {L"fire", {0x00}}}));
+
+  EXPECT_EQ(model.Rename({L"", 1}, L"Burst"), MacroOpStatus::Done);
+  EXPECT_EQ(model.Rename({L"", 1}, L"Fire"), MacroOpStatus::Ignored);
+  EXPECT_EQ(ReadAll(LibraryPath()), FileOf({{L"Fire", {0x00}}, {L"Burst", {0x00}}}));
+
+  const auto data = Bytes({0xFD, 0x03, 0x82, 0x04, 0xFE, 0x00, 0x32, 0x02, 0x04, 0xFC, 0x00});
+  EXPECT_EQ(model.SetData({L"", 0}, data), MacroOpStatus::Done);
+  EXPECT_EQ(ReadAll(LibraryPath()), FileOf({{L"Fire", data}, {L"Burst", {0x00}}}));
+
+  EXPECT_EQ(model.Delete({L"", 0}), MacroOpStatus::Done);
+  EXPECT_EQ(ReadAll(LibraryPath()), FileOf({{L"Burst", {0x00}}}));
+  EXPECT_EQ(model.Delete({L"", 5}), MacroOpStatus::Ignored);
+
+  // Export, import of a single macro and of a whole library.
+  const auto single = scratch.path() / "one.hex";
+  EXPECT_EQ(model.ExportSingle({L"", 0}, single), MacroOpStatus::Done);
+  EXPECT_EQ(ReadAll(single), FileOf({{L"Burst", {0x00}}}));
+  EXPECT_EQ(model.ImportSingle(L"", single), MacroOpStatus::Done);
+  EXPECT_EQ(ReadAll(LibraryPath()), FileOf({{L"Burst", {0x00}}, {L"Burst", {0x00}}}));
+  WriteAll(scratch.path() / "other.hex", FileOf({{L"A", data}, {L"B", {0xFC, 0x00}}}));
+  EXPECT_EQ(model.ImportLibrary(scratch.path() / "other.hex"), MacroOpStatus::Done);
+  EXPECT_EQ(ReadAll(LibraryPath()), FileOf({{L"A", data}, {L"B", {0xFC, 0x00}}}));
+  EXPECT_EQ(model.ExportLibrary(scratch.path() / "out.hex"), MacroOpStatus::Done);
+  EXPECT_EQ(ReadAll(scratch.path() / "out.hex"), ReadAll(LibraryPath()));
+  EXPECT_EQ(model.ImportLibrary(scratch.path() / "missing.hex"), MacroOpStatus::ReadFailed);
+  EXPECT_EQ(library.records.size(), 2u) << "a failed import keeps the library";
+}
+
+TEST_F(MacroPageModelTest, UnwritableLibraryFileIsReported) {
+  MacroLibraryModel model(library, MacroPageKind::File, Paths());
+  std::filesystem::create_directories(LibraryPath());  // a folder where the file should go
+  EXPECT_EQ(model.NewMacro(L"", L"Fire"), MacroOpStatus::SaveFailed);
+  EXPECT_EQ(library.records.size(), 1u) << "the new macro stays in the page to be saved later";
+}
+
+TEST_F(MacroPageModelTest, FolderPageGroupsAndMacrosEachLeaveTheirGroupFile) {
+  // One default group beside the program; the group folder does not exist yet.
+  const auto defaults = scratch.path() / "program" / "MacroMouseVelkData";
+  std::filesystem::create_directories(defaults);
+  WriteAll(defaults / "Games.hex", FileOf({{L"Jump", {0x82, 0x2C, 0x02, 0x2C, 0xFC, 0x00}}}));
+  MacroLibraryModel model(library, MacroPageKind::Folder, Paths());
+  EXPECT_FALSE(model.Load().Damaged());
+  ASSERT_EQ(library.groups.count(L"Games.hex"), 1u);
+  EXPECT_EQ(ReadAll(GroupPath("Games.hex")), ReadAll(defaults / "Games.hex")) << "copied into the group folder";
+
+  EXPECT_EQ(model.NewGroup(L"Work"), MacroOpStatus::Done);
+  EXPECT_TRUE(std::filesystem::exists(GroupPath("Work.hex")));
+  EXPECT_EQ(ReadAll(GroupPath("Work.hex")).size(), 0u);
+  EXPECT_EQ(model.NewGroup(L"../x"), MacroOpStatus::BadName);
+  EXPECT_EQ(model.NewGroup(L"NUL"), MacroOpStatus::BadName);
+  EXPECT_FALSE(std::filesystem::exists(scratch.path() / "base" / "x.hex"));
+
+  EXPECT_EQ(model.NewMacro(L"Work.hex", L"Copy"), MacroOpStatus::Done);
+  EXPECT_EQ(model.NewMacro(L"Work.hex", L"Jump"), MacroOpStatus::Ignored) << "a name of another group";
+  EXPECT_EQ(ReadAll(GroupPath("Work.hex")), FileOf({{L"Copy", {0x00}}}));
+  EXPECT_EQ(model.Rename({L"Work.hex", 0}, L"Paste"), MacroOpStatus::Done);
+  EXPECT_EQ(ReadAll(GroupPath("Work.hex")), FileOf({{L"Paste", {0x00}}}));
+  EXPECT_EQ(model.SetData({L"Work.hex", 0}, Bytes({0xA1, 0x21, 0xFC, 0x00})), MacroOpStatus::Done);
+  EXPECT_EQ(ReadAll(GroupPath("Work.hex")), FileOf({{L"Paste", Bytes({0xA1, 0x21, 0xFC, 0x00})}}));
+  EXPECT_EQ(model.Delete({L"Games.hex", 0}), MacroOpStatus::Done);
+  EXPECT_EQ(ReadAll(GroupPath("Games.hex")).size(), 0u);
+
+  EXPECT_EQ(model.ExportGroup(L"Work.hex", scratch.path() / "Shared.hex"), MacroOpStatus::Done);
+  std::wstring imported;
+  EXPECT_EQ(model.ImportGroup(scratch.path() / "Shared.hex", &imported), MacroOpStatus::Done);
+  EXPECT_EQ(imported, L"Shared.hex");
+  EXPECT_EQ(ReadAll(GroupPath("Shared.hex")), ReadAll(GroupPath("Work.hex")));
+
+  EXPECT_EQ(model.DeleteGroup(L"Games.hex"), MacroOpStatus::Done);
+  EXPECT_FALSE(std::filesystem::exists(GroupPath("Games.hex")));
+  MacroLibrary again(MacroFamily::Velk);
+  MacroLibraryModel reload(again, MacroPageKind::Folder, Paths());
+  reload.Load();
+  EXPECT_EQ(again.groups.count(L"Games.hex"), 0u) << "a deleted group does not come back";
+  EXPECT_EQ(again.groups.count(L"Work.hex"), 1u);
+}
+
+TEST_F(MacroPageModelTest, DamagedLibraryAndGroupFilesLoadAndAreReported) {
+  // A record whose events do not end at a boundary, and 10 stray bytes at the end.
+  auto bytes = FileOf({{L"Good", Bytes({0xA1, 0x21, 0xFC, 0x00})}, {L"Bad", std::vector<std::uint8_t>(224, 0x82)}});
+  bytes.resize(bytes.size() + 10, 0x41);
+  WriteAll(LibraryPath(), bytes);
+  MacroLibraryModel file(library, MacroPageKind::File, Paths());
+  const MacroLoadReport r = file.Load();
+  EXPECT_TRUE(r.Damaged());
+  ASSERT_EQ(library.records.size(), 2u);
+  EXPECT_EQ(library.records[0]->data, Bytes({0xA1, 0x21, 0xFC, 0x00}));
+  EXPECT_TRUE(library.records[1]->data.empty()) << "loads as an empty macro";
+
+  std::filesystem::create_directories(GroupPath(""));
+  WriteAll(GroupPath("Broken.hex"), std::vector<std::uint8_t>(100, 0xFF));
+  WriteAll(GroupPath("Fine.hex"), FileOf({{L"Ok", {0xFC, 0x00}}}));
+  MacroLibrary groups(MacroFamily::Velk);
+  MacroLibraryModel folder(groups, MacroPageKind::Folder, Paths());
+  const MacroLoadReport g = folder.Load();
+  EXPECT_EQ(g.damagedFiles, std::vector<std::wstring>{L"Broken.hex"});
+  EXPECT_EQ(groups.groups[L"Fine.hex"].size(), 1u);
+}
+
+TEST(MacroEditorRows, InsertEditEncodeAndTheSpaceLimit) {
+  MacroEditor editor(MacroFamily::Velk);
+  editor.Show(Bytes({0xFD, 0x03, 0x82, 0x04, 0xFE, 0x00, 0x32, 0x02, 0x04, 0xFC, 0x00}));
+  ASSERT_EQ(editor.Rows().size(), 3u);
+  EXPECT_TRUE(editor.Rows()[0].text.empty()) << "texts are built when drawn";
+  EXPECT_EQ(editor.Loop(), (MacroLoop{kLoopCount, 3}));
+  const keys::MapTextLookup texts = test::EnglishTexts();
+  EXPECT_NE(editor.RowText(1, texts).find(L"50 ms"), std::wstring::npos);
+
+  // A left click after row 1 (the delay): press, 50 ms, release at rows 2, 3, 4.
+  ASSERT_TRUE(editor.Insert(1, InsertKind::LeftClick));
+  EXPECT_EQ(editor.Rows()[2].type, 0xA1);
+  EXPECT_EQ(editor.Rows()[3].value, 50);
+  EXPECT_EQ(editor.Rows()[4].type, 0x21);
+  EXPECT_EQ(editor.Encode(), Bytes({0xFD, 0x03, 0x82, 0x04, 0xFE, 0x00, 0x32, 0xA1, 0xFE, 0x00, 0x32, 0x21, 0x02,
+                                    0x04, 0xFC, 0x00}));
+  ASSERT_TRUE(editor.Insert(-1, InsertKind::KeyPress, 2, /*modifier=*/true));
+  EXPECT_EQ(editor.Rows().back().type, 0x81);
+  EXPECT_NE(editor.RowText(static_cast<int>(editor.Rows().size()) - 1, texts).find(L"Shift"), std::wstring::npos);
+  ASSERT_TRUE(editor.Insert(-1, InsertKind::Move, 0, false, 200, -200));
+  EXPECT_EQ(editor.Rows().back().value, 0x7F80) << "kept within -128..127";
+
+  // Loop mode 0: 5 + rows; a row of 2 bytes each. 216 bytes of rows refuse one more event, 215 take it.
+  MacroEditor full(MacroFamily::Velk);
+  full.Loop() = {kLoopCount, 1};
+  for (int i = 0; i < 107; ++i) full.Rows().push_back({L"", 0x82, 4});
+  full.Rows().push_back({L"", 0xA1, 0xA1});  // 215 bytes
+  EXPECT_TRUE(full.HasRoom());
+  EXPECT_TRUE(full.Insert(-1, InsertKind::KeyRelease, 4));  // 217 bytes now
+  full.Rows().pop_back();
+  full.Rows().pop_back();
+  full.Rows().push_back({L"", 0x82, 4});  // 216 bytes
+  const auto before = full.Rows();
+  EXPECT_FALSE(full.HasRoom());
+  EXPECT_FALSE(full.Insert(-1, InsertKind::KeyPress, 4));
+  EXPECT_EQ(full.Rows(), before) << "nothing inserted";
+
+  // The Brisa families are checked too: their data field ends where the device's buffer does.
+  MacroEditor brisa(MacroFamily::Brisa);
+  brisa.Loop() = {kLoopCount, 1};
+  while (brisa.Insert(-1, InsertKind::KeyPress, 4)) {
+  }
+  EXPECT_LE(brisa.Encode().size(), 224u);
+}
+
+}  // namespace
+}  // namespace halvren::macro
