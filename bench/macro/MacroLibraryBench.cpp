@@ -9,6 +9,9 @@
 #include "keys/TextLookup.h"
 #include "macro/MacroCodec.h"
 #include "macro/MacroFiles.h"
+#include "macro/MacroPageModel.h"
+#include "macro/pages/MacroListUI.h"
+#include "macro/pages/MacroManagerPage.h"
 
 namespace fs = std::filesystem;
 using namespace halvren::macro;
@@ -77,6 +80,65 @@ void BM_LoadAndDecodeFullVelkLibrary(benchmark::State& state) {
     fs::remove_all(dir);
 }
 BENCHMARK(BM_LoadAndDecodeFullVelkLibrary)->Unit(benchmark::kMillisecond);
+
+// A canvas that draws nothing: what is measured is the program's own work for a paint.
+class NullCanvas final : public kit::Canvas {
+ public:
+    void FillRect(const kit::Rect&, kit::Color) override {}
+    void FillGradient(const kit::Rect&, kit::Color, kit::Color, bool) override {}
+    void DrawBorder(const kit::Rect&, kit::Color, int, kit::Size) override {}
+    void DrawLine(kit::Point, kit::Point, kit::Color, int) override {}
+    void DrawImage(const kit::Rect&, const kit::ImageDraw&) override {}
+    void DrawText(const kit::Rect&, const std::wstring& text, const kit::FontSpec&, kit::Color, std::uint32_t) override {
+        benchmark::DoNotOptimize(text.data());
+    }
+    void PushClip(const kit::Rect&) override {}
+    void PopClip() override {}
+};
+
+// The library as the file page holds it after loading.
+MacroLibrary LoadedFullLibrary() {
+    MacroLibrary library(MacroFamily::Velk);
+    const auto bytes = FullVelkLibrary();
+    library.records = ParseMacroRecords(bytes, 16, 224, kCutWalkFile);
+    return library;
+}
+
+// A full library's names put into the page's name list and drawn (the rows in view).
+void BM_ListFullVelkLibraryNames(benchmark::State& state) {
+    const MacroLibrary library = LoadedFullLibrary();
+    halvren::macro::pages::MacroListUI list;
+    list.SetPos({0, 0, 300, 420});
+    NullCanvas canvas;
+    std::vector<std::wstring> groups;
+    for (auto _ : state) {
+        list.SetRows(halvren::macro::pages::NameRows(library, MacroPageKind::File, groups));
+        list.DoPaint(canvas, list.GetPos());
+    }
+    state.counters["names"] = static_cast<double>(list.RowCount());
+    state.counters["rows drawn"] = static_cast<double>(list.LastPaintedRows());
+}
+BENCHMARK(BM_ListFullVelkLibraryNames)->Unit(benchmark::kMicrosecond);
+
+// Selecting a macro of the full library: its rows decoded (without texts), put into the content
+// list and drawn, the texts of the rows in view built as they are drawn.
+void BM_ShowSelectedMacroRows(benchmark::State& state) {
+    const MacroLibrary library = LoadedFullLibrary();
+    halvren::macro::pages::MacroListUI content;
+    content.SetPos({0, 0, 500, 300});
+    MacroEditor editor(MacroFamily::Velk);
+    content.SetTextSource([&](int i) { return halvren::macro::pages::ContentRowText(editor, i, kTexts); });
+    NullCanvas canvas;
+    std::size_t next = 0;
+    for (auto _ : state) {
+        editor.Show(library.records[next]->data);
+        content.SetRows(halvren::macro::pages::ContentRows(editor));
+        content.DoPaint(canvas, content.GetPos());
+        next = (next + 1) % library.records.size();
+    }
+    state.counters["rows drawn"] = static_cast<double>(content.LastPaintedRows());
+}
+BENCHMARK(BM_ShowSelectedMacroRows)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

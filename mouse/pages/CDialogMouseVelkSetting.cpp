@@ -2,6 +2,8 @@
 
 #include "app/MainFrame.h"
 #include "device/Notifications.h"
+#include "macro/pages/MacroManagerPage.h"
+#include "mouse/MacroDevicePorts.h"
 
 namespace pm = halvren::mouse;
 namespace dev = halvren::device;
@@ -34,6 +36,35 @@ pm::MouseDevice* CDialogMouseVelkSetting::Device() {
 void CDialogMouseVelkSetting::OnPageBuilt() {
   mousepage::MouseSettingPage::OnPageBuilt();
   Device();  // bound on the UI thread, before any worker runs
+}
+
+kit::Control* CDialogMouseVelkSetting::CreateControl(std::wstring_view className) {
+  auto* page = halvren::macro::pages::CreateMacroPage(className, halvren::macro::MacroFamily::Velk, GetMainFrame());
+  if (page == nullptr) return mousepage::MouseSettingPage::CreateControl(className);
+  macroPage_ = page;
+  page->SetDeviceSide([this] { return MacroDeviceSide(); });
+  return page;
+}
+
+// What the macro page changes on the device: the device's macro list and the key tables of the
+// model, through the Velk macro entry points. Nothing is on the device while it is not connected.
+halvren::macro::TransferTarget CDialogMouseVelkSetting::MacroDeviceSide() {
+  halvren::macro::TransferTarget target;
+  target.family = halvren::macro::MacroFamily::Velk;
+  pm::MouseDevice* device = Device();
+  if (GetConnected() != 1 || device == nullptr) return target;
+  if (macroPort_ == nullptr) macroPort_ = std::make_unique<pm::MouseMacroPort>(*device);
+  target.port = macroPort_.get();
+  target.deviceMacros = &Model().macros;
+  target.keyTables = &Model().keyTables;
+  target.profiles = Model().ProfileCount();
+  target.library = &halvren::macro::ProcessMacroLibrary(halvren::macro::MacroFamily::Velk);
+  return target;
+}
+
+void CDialogMouseVelkSetting::ShowModel() {
+  mousepage::MouseSettingPage::ShowModel();
+  if (macroPage_ != nullptr) macroPage_->OnDeviceRead();
 }
 
 bool CDialogMouseVelkSetting::HasStripEditor() const { return Model().IsStripVariant(); }

@@ -8,9 +8,14 @@
 #include <cstdint>
 #include <memory>
 
+#include "macro/MacroTransfer.h"
 #include "mouse/MouseDevice.h"
 #include "mouse/VelkDevice.h"
 #include "mouse/pages/MouseSettingPage.h"
+
+namespace halvren::macro::pages {
+class MacroManagerPage;
+}
 
 class CDialogMouseVelkSetting : public mousepage::MouseSettingPage {
  public:
@@ -19,6 +24,9 @@ class CDialogMouseVelkSetting : public mousepage::MouseSettingPage {
 
   // The settings the device work runs with (ids, fire-macro flag, button count, program folder).
   halvren::mouse::MouseSession Session() const;
+  // The macro page of tab 1 (made by CreateControl for the layout's macro page tag), or null.
+  halvren::macro::pages::MacroManagerPage* MacroPage() const { return macroPage_; }
+  kit::Control* CreateControl(std::wstring_view className) override;
 
  protected:
   bool HasStripEditor() const override;
@@ -29,12 +37,16 @@ class CDialogMouseVelkSetting : public mousepage::MouseSettingPage {
   std::int32_t ReadAll() override;
   void RecoverWithDefaults() override {}
   bool RunCommand(int code) override;
+  void ShowModel() override;
 
  private:
   static void HALVREN_DEVICE_CALL ResetTrampoline(std::int32_t* status, void* context);
   void OnRestart(std::int32_t status);
   halvren::mouse::MouseDevice* Device();
+  halvren::macro::TransferTarget MacroDeviceSide();
 
   std::unique_ptr<halvren::mouse::MouseDevice> device_;
+  std::unique_ptr<halvren::macro::MacroDevicePort> macroPort_;
+  halvren::macro::pages::MacroManagerPage* macroPage_ = nullptr;
   halvren::mouse::ConnectOutcome lastConnect_ = halvren::mouse::ConnectOutcome::NotPresent;
 };
