@@ -175,14 +175,15 @@ TEST(LanguageFiles, EveryIdTheProgramLooksUpIsPresent) {
 }
 
 TEST(LanguageFiles, IdsStayInTheirRanges) {
-    // Program texts *000-*299 (plus the placeholder ids), layout texts *500-*699.
+    // Program texts *000-*299 (plus the placeholder ids), layout texts *500-*699, the blocks of
+    // features added later *700-*929.
     const auto table = Table(Read("English.xml"));
     ASSERT_FALSE(table.empty());
     for (const auto& [id, text] : table) {
         if (id == "9" || id == "39") continue;
         ASSERT_TRUE(LooksLikeProgramId(id)) << id;
         const int n = std::stoi(id.substr(1));
-        EXPECT_TRUE(n < 300 || (n >= 500 && n < 700)) << id;
+        EXPECT_TRUE(n < 300 || (n >= 500 && n < 700) || (n >= 700 && n < 930)) << id;
         if (n < 300) {
             // Only ids the program knows belong to its range; layouts take theirs from *500 on.
             const bool known = std::find(kProgramIds.begin(), kProgramIds.end(), id) != kProgramIds.end();
