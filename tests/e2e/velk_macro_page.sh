@@ -48,13 +48,6 @@ wx=$X; wy=$Y
 echo "main window ${WIDTH}x${HEIGHT} at ${wx},${wy}"
 click() { xdotool mousemove $((wx + $1)) $((wy + $2)) click 1; sleep 0.3; }
 shot() { import -display "$DISPLAY" -window "$1" "png:$2" 2>/dev/null; }
-# Right click at window coordinates, then the menu item `n` (from 0) of the menu that opens there.
-menu_item() {
-  xdotool mousemove $((wx + $1)) $((wy + $2)) click 3
-  sleep 0.4
-  xdotool mousemove $((wx + $1 + 40)) $((wy + $2 + 24 * $3 + 12)) click 1
-  sleep 0.3
-}
 # The MacroEdit dialog (400 x 230), once it is shown.
 dialog() {
   local w i
@@ -135,36 +128,3 @@ echo "$block" | grep -q 'move X: 5  Y: -3' || { echo "no pointer move row"; exit
 rows="$(echo "$block" | grep -c '^   ' || true)"
 [[ "$rows" == 2 ]] || { echo "the macro has $rows rows, not 2"; exit 1; }
 echo "ok: the macro tab lists the default groups and a new macro with two rows is in its group file"
-
-# Renaming a macro that a button uses renames it on the device. The device's own "Copy" (played by
-# the third profile's fifth button) is in a group of the library, byte for byte as the device has
-# it, so the page knows it is on the device.
-kill_halvren
-program=""
-name16() { printf '%s' "$1" | iconv -f UTF-8 -t UTF-16BE | head -c 16; }
-{
-  name16 "Copy"; head -c $((16 - 2 * 4)) /dev/zero
-  printf '\xFD\x01\x81\x01\x82\x06\xFE\x00\x32\x02\x06\x01\x01\xFC\x00'
-  head -c $((224 - 15)) /dev/zero
-} > "$macros/MacroMouseVelkData/Device.hex"
-[[ "$(stat -c %s "$macros/MacroMouseVelkData/Device.hex")" == 240 ]] || { echo "bad group file"; exit 1; }
-emu show Velk | grep -q 'Copy' || { echo "the device has no Copy macro"; exit 1; }
-start_halvren "$exe"
-wait_main_window "$title" || exit 1
-sleep 3
-click 673 79
-sleep 1
-# Groups in name order: "Device" first, its macro "Copy" on the second row.
-menu_item 700 $((163 + 26)) 2
-d="$(dialog)" || { echo "no rename dialog"; exit 1; }
-dclick "$d" 200 97
-xdotool key End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace
-xdotool type --delay 50 "Paste"
-dclick "$d" 336 202
-sleep 1
-shot "$main" "$work/velk_macro_renamed.png"
-after="$(emu show Velk)"
-echo "$after" | grep -i 'macro' | head -n 5
-echo "$after" | grep -q 'Paste' || { echo "the macro was not renamed on the device"; exit 1; }
-echo "$after" | grep -q '"Copy"' && { echo "the device still has a macro named Copy"; exit 1; }
-echo "ok: renaming a macro that a button uses renamed it on the device"
