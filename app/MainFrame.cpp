@@ -112,8 +112,8 @@ int MainFrame::LanguageOptionCount() const {
 }
 
 void MainFrame::InitWindow() {
-  // 1. Screens wider than 2560 pixels show every window at 150 %.
-  if (kit::Window::GetScreenWidth() > 2560) kit::PaintManager::SetAllScale(150);
+  // 1. Screens wider than 2560 pixels show every window at 150 % (at least: a larger system scale stays).
+  if (kit::Window::GetScreenWidth() > 2560 && kit::PaintManager::GetGlobalScale() < 150) kit::PaintManager::SetAllScale(150);
 
   // 2. The first language option is the language of every start.
   const int count = LanguageOptionCount();

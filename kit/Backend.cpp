@@ -2,13 +2,18 @@
 
 #include <atomic>
 
+#include "kit/PaintManager.h"
+
 namespace kit {
 
 namespace {
 std::atomic<Backend*> g_backend{nullptr};
 }
 
-void InstallBackend(Backend* backend) { g_backend.store(backend); }
+void InstallBackend(Backend* backend) {
+  g_backend.store(backend);
+  if (backend) PaintManager::SetAllScale(backend->SystemScalePercent());
+}
 Backend* CurrentBackend() { return g_backend.load(); }
 
 Rect Rect::Intersect(const Rect& o) const {

@@ -186,6 +186,9 @@ class Backend {
   virtual ImageInfo QueryImage(const std::wstring& path) = 0;
   // Milliseconds from an arbitrary start, monotonic.
   virtual std::uint64_t TickMs() = 0;
+  // The system's display scale in percent (100 at 96 dots per inch, 150 at 144, 200 at 192). Installing a
+  // backend sets every window's scale to it.
+  virtual int SystemScalePercent() { return 100; }
 };
 
 // The backend the core uses. Installed once at start-up, before the first window (tests install theirs).

@@ -33,10 +33,18 @@ class ComboDropWindow : public Window {
     list->itemHotBkColor = combo_->itemHotBkColor;
     list->itemSelectedBkColor = combo_->itemSelectedBkColor;
     list->itemTextColor = combo_->itemTextColor;
+    list->itemSelectedTextColor = combo_->itemSelectedTextColor;
+    list->itemHotTextColor = combo_->itemHotTextColor;
+    list->itemHotImage = combo_->itemHotImage;
+    list->itemSelectedImage = combo_->itemSelectedImage;
+    // The skin's look of the list (its own background, border, inset and scroll bar).
+    list->ApplyAttributeList(combo_->dropAttr);
     for (int i = 0; i < combo_->GetCount(); ++i) {
       ListLabelElement* src = combo_->GetItem(i);
-      auto* row = list->AddItem(src ? src->GetText() : std::wstring(), src ? src->GetUserData() : std::wstring());
+      auto* row = list->AddItem(src ? src->GetText() : std::wstring(), src ? src->GetUserData() : std::wstring(),
+                                src ? src->GetIndent() : 0);
       row->SetFont(combo_->itemFont >= 0 ? combo_->itemFont : combo_->GetFont());
+      row->SetTextPadding(combo_->itemTextPadding);
       row->SetVisible(!src || src->IsVisible());
       row->SetEnabled(!src || src->IsEnabled());
     }
@@ -99,6 +107,13 @@ bool Combo::SetAttribute(std::wstring_view name, std::wstring_view value) {
   } else if (Is(name, L"itemtextcolor")) itemTextColor = ColorOr(value, 0);
   else if (Is(name, L"itemselectedbkcolor")) itemSelectedBkColor = ColorOr(value, 0);
   else if (Is(name, L"itemhotbkcolor")) itemHotBkColor = ColorOr(value, 0);
+  else if (Is(name, L"itemselectedtextcolor")) itemSelectedTextColor = ColorOr(value, 0);
+  else if (Is(name, L"itemhottextcolor")) itemHotTextColor = ColorOr(value, 0);
+  else if (Is(name, L"itemhotimage")) itemHotImage = value;
+  else if (Is(name, L"itemselectedimage")) itemSelectedImage = value;
+  else if (Is(name, L"itemtextpadding")) {
+    if (ParseRect(value, rc)) itemTextPadding = rc;
+  } else if (Is(name, L"dropattr")) dropAttr = value;
   else if (Is(name, L"itemheight")) {
     if (auto n = ParseBoundedInt(value)) itemHeight = *n;
   } else if (Is(name, L"normalimage")) normalImage_ = value;
@@ -144,7 +159,11 @@ bool Combo::ShowDropDown() {
   Point tl = native->ClientToScreen({p.left, p.bottom});
   int rows = 0;
   for (int i = 0; i < GetCount(); ++i) rows += GetItemAt(i)->IsVisible() ? 1 : 0;
-  int h = std::max(1, rows) * Scale(itemHeight) + 2;
+  // The list's inset (1 on each side unless the skin's list attributes say otherwise) adds to the rows.
+  List probe;
+  probe.SetInset({1, 1, 1, 1});
+  probe.ApplyAttributeList(dropAttr);
+  int h = std::max(1, rows) * Scale(itemHeight) + Scale(probe.GetInset().top) + Scale(probe.GetInset().bottom);
   if (dropBoxSize_.cy > 0) h = std::min(h, Scale(dropBoxSize_.cy));
   int w = dropBoxSize_.cx > 0 ? Scale(dropBoxSize_.cx) : p.Width();
   auto* drop = new ComboDropWindow(this);
@@ -214,13 +233,15 @@ void Combo::DoPaint(Canvas& canvas, const Rect& dirty) {
   PaintBkColor(canvas);
   PaintBkImage(canvas);
   const std::wstring* img = &normalImage_;
-  if (!IsEnabled() && !disabledImage_.empty()) img = &disabledImage_;
-  else if (pushed_ && !pushedImage_.empty()) img = &pushedImage_;
+  if (!IsEnabled()) {
+    if (!DrawImage(canvas, disabledImage_)) DrawDimmed(canvas, normalImage_);
+    img = nullptr;
+  } else if (pushed_ && !pushedImage_.empty()) img = &pushedImage_;
   else if (hot_ && !hotImage_.empty()) img = &hotImage_;
-  DrawImage(canvas, *img);
+  if (img) DrawImage(canvas, *img);
   const Rect& tp = GetTextPadding();
   Rect rc = GetPos().Deflate({Scale(tp.left), Scale(tp.top), Scale(tp.right), Scale(tp.bottom)});
-  Color color = IsEnabled() ? GetTextColor() : (GetDisabledTextColor() ? GetDisabledTextColor() : 0xFFA0A0A0);
+  Color color = StateTextColor(GetTextColor());
   DrawTextIn(canvas, rc, GetShownText(), color);
   PaintBorder(canvas);
 }
@@ -409,8 +430,6 @@ bool TreeView::RemoveNode(TreeNode* node) {
   while (node->GetChildCount() > 0) RemoveNode(node->GetChildNode(node->GetChildCount() - 1));
   int index = GetItemIndex(node);
   if (index < 0) return false;
-  if (index == curSel_) curSel_ = -1;
-  else if (index < curSel_) --curSel_;
   node->Detach();
   node->tree_ = nullptr;
   return RemoveAt(index);
@@ -487,14 +506,24 @@ MenuWindow* MenuWindow::Show(PaintManager& owner, Point screenPt, const std::wst
   int w = init.cx > 0 ? menu->pm_.Scale(init.cx) : menu->pm_.Scale(160);
   int h = init.cy;
   if (h <= 0) {
+    // The rows' own heights, the spaces between them and the menu's inset (1 each side without one).
     int rows = 0;
+    int height = 0;
+    Rect inset{0, 1, 0, 1};
+    int gap = 0;
     if (Control* root = menu->pm_.GetRoot()) {
+      if (Container* box = root->AsContainer(); box && !(box->GetInset() == Rect{})) inset = box->GetInset();
+      if (Container* box = root->AsContainer()) gap = box->GetChildPadding();
       root->Visit([&](Control* c) {
-        if (dynamic_cast<MenuElement*>(c) && c->IsVisible()) ++rows;
+        if (dynamic_cast<MenuElement*>(c) && c->IsVisible()) {
+          ++rows;
+          height += c->EstimateSize({w, 0}).cy + menu->pm_.Scale(c->GetPadding().top + c->GetPadding().bottom);
+        }
         return true;
       });
     }
-    h = menu->pm_.Scale(24) * std::max(1, rows) + 2;
+    if (rows == 0) height = menu->pm_.Scale(24);
+    h = height + menu->pm_.Scale(gap * std::max(0, rows - 1) + inset.top + inset.bottom);
   } else {
     h = menu->pm_.Scale(h);
   }

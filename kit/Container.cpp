@@ -81,6 +81,8 @@ bool Container::SetAttribute(std::wstring_view name, std::wstring_view value) {
     if (auto n = ParseBoundedInt(value)) SetChildPadding(*n);
   } else if (EqualsNoCase(name, L"vscrollbar")) {
     EnableScroll(ParseBool(value));
+  } else if (bar_.SetAttribute(name, value)) {
+    Invalidate();
   } else {
     return Control::SetAttribute(name, value);
   }
@@ -103,6 +105,7 @@ bool Container::Visit(const std::function<bool(Control*)>& fn) {
 
 Control* Container::FindControlAt(Point pt) {
   if (!IsVisible() || !GetPos().Contains(pt)) return nullptr;
+  if (scrollable_ && scrollRange_ > 0 && bar_.column.Contains(pt)) return this;
   for (auto it = items_.rbegin(); it != items_.rend(); ++it) {
     if (Control* hit = (*it)->FindControlAt(pt)) return hit;
   }
@@ -163,23 +166,12 @@ void Container::DoPaint(Canvas& canvas, const Rect& dirty) {
     if (child->GetPos().Intersect(visible).Empty()) continue;
     child->DoPaint(canvas, visible);
   }
-  if (scrollable_ && scrollRange_ > 0) {
-    // A thin bar on the right edge shows which part of the content is in view.
-    Rect content = ContentRect();
-    int h = content.Height();
-    int total = h + scrollRange_;
-    int barH = std::max(Scale(12), h * h / std::max(1, total));
-    int barTop = content.top + static_cast<int>(static_cast<long long>(h - barH) * scrollY_ / scrollRange_);
-    canvas.FillRect({content.right - Scale(4), barTop, content.right - Scale(1), barTop + barH}, 0x80808080);
-  }
+  if (scrollable_ && scrollRange_ > 0) PaintScrollBar(canvas);
   canvas.PopClip();
 }
 
 void Container::DoEvent(UiEvent& event) {
-  if (event.type == UiEvent::kWheel && scrollable_ && scrollRange_ > 0) {
-    SetScrollPos(scrollY_ - event.wheelDelta / 120 * Scale(30));
-    return;
-  }
+  if (scrollable_ && ScrollBarEvent(event)) return;
   Control::DoEvent(event);
 }
 
@@ -244,6 +236,7 @@ void VerticalLayout::SetPos(const Rect& rc) {
   }
   if (flow.empty()) {
     scrollRange_ = 0;
+    bar_.column = {};
     return;
   }
   int paddingSum = Scale(childPadding_) * static_cast<int>(flow.size() - 1);
@@ -262,6 +255,7 @@ void VerticalLayout::SetPos(const Rect& rc) {
   std::vector<int> heights = Distribute(content.Height() - paddingSum, fixed, mins, maxs);
   int total = paddingSum;
   for (int h : heights) total += h;
+  PlaceScrollBar(content, total);
   scrollRange_ = scrollable_ ? std::max(0, total - content.Height()) : 0;
   if (scrollY_ > scrollRange_) scrollY_ = scrollRange_;
   int y = content.top - scrollY_;

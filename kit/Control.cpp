@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "kit/ImageDesc.h"
+#include "kit/Looks.h"
 #include "kit/PaintManager.h"
 #include "kit/Strings.h"
 #include "kit/TextTable.h"
@@ -200,6 +201,7 @@ bool Control::SetAttribute(std::wstring_view name, std::wstring_view value) {
   else if (is(L"borderround")) {
     if (ParseRect(value, rc)) borderRound_ = {rc.left, rc.top};
   } else if (is(L"bkimage")) SetBkImage(value);
+  else if (is(L"disabledbkimage")) SetDisabledBkImage(value);
   else if (is(L"font")) SetFont(IntOr(value, -1));
   else if (is(L"textcolor")) SetTextColor(ColorOr(value, 0));
   else if (is(L"hottextcolor")) SetHotTextColor(ColorOr(value, 0));
@@ -324,12 +326,31 @@ void Control::DoPaint(Canvas& canvas, const Rect& dirty) {
 
 void Control::PaintBkColor(Canvas& canvas) {
   if ((bkColor_ >> 24) == 0) return;
-  if ((bkColor2_ >> 24) != 0) canvas.FillGradient(pos_, bkColor_, bkColor2_, true);
-  else canvas.FillRect(pos_, bkColor_);
+  // A disabled control (not a container: its children keep their own looks) shows its colour dimmed.
+  bool dim = !enabled_ && !AsContainer();
+  Color c1 = dim ? DimColor(bkColor_) : bkColor_;
+  if ((bkColor2_ >> 24) != 0) canvas.FillGradient(pos_, c1, dim ? DimColor(bkColor2_) : bkColor2_, true);
+  else canvas.FillRect(pos_, c1);
 }
 
 void Control::PaintBkImage(Canvas& canvas) {
+  if (!enabled_ && !AsContainer()) {
+    if (DrawImage(canvas, disabledBkImage_)) return;
+    DrawDimmed(canvas, bkImage_);
+    return;
+  }
   if (!bkImage_.empty()) DrawImage(canvas, bkImage_);
+}
+
+bool Control::DrawDimmed(Canvas& canvas, std::wstring_view description, const Rect* dest) {
+  if (enabled_) return false;
+  return DrawImage(canvas, description, dest, 0, kDisabledFade);
+}
+
+Color Control::StateTextColor(Color enabledColor) const {
+  if (enabled_) return enabledColor;
+  if (disabledTextColor_) return disabledTextColor_;
+  return DimColor(enabledColor ? enabledColor : 0xFF000000);
 }
 
 void Control::PaintBorder(Canvas& canvas) {
@@ -338,13 +359,15 @@ void Control::PaintBorder(Canvas& canvas) {
   }
 }
 
-bool Control::DrawImage(Canvas& canvas, std::wstring_view description, const Rect* dest, int frame) {
+bool Control::DrawImage(Canvas& canvas, std::wstring_view description, const Rect* dest, int frame,
+                        std::uint8_t fade) {
   if (description.empty()) return false;
   ImageDraw draw;
   Rect destRel;
   bool hasDest = false;
   if (!ParseImageDescription(description, PaintManager::GetResourcePath(), draw, destRel, hasDest)) return false;
   draw.frame = frame;
+  if (fade < 255) draw.fade = static_cast<std::uint8_t>(draw.fade * fade / 255);
   Rect target = dest ? *dest : pos_;
   if (hasDest) {
     target = Rect{pos_.left + Scale(destRel.left), pos_.top + Scale(destRel.top), pos_.left + Scale(destRel.right),

@@ -11,6 +11,7 @@
 
 #include "kit/Backend.h"
 #include "kit/Notify.h"
+#include "kit/ScrollBar.h"
 #include "kit/Types.h"
 
 namespace kit {
@@ -121,6 +122,9 @@ class Control {
   void SetHotTextColor(Color c) { hotTextColor_ = c; Invalidate(); }
   Color GetDisabledTextColor() const { return disabledTextColor_; }
   void SetDisabledTextColor(Color c) { disabledTextColor_ = c; Invalidate(); }
+  // Background picture while disabled (without one the background picture is drawn faded).
+  const std::wstring& GetDisabledBkImage() const { return disabledBkImage_; }
+  void SetDisabledBkImage(std::wstring_view image) { disabledBkImage_ = image; Invalidate(); }
   std::uint32_t GetTextStyle() const { return textStyle_; }
   void SetTextStyle(std::uint32_t style) { textStyle_ = style; Invalidate(); }
   const Rect& GetTextPadding() const { return textPadding_; }
@@ -167,7 +171,15 @@ class Control {
   virtual void PaintBorder(Canvas& canvas);
   // Draws an image description ("a.png" or "file='a.png' source='...'...") into the control rect;
   // false when the description is empty or broken.
-  bool DrawImage(Canvas& canvas, std::wstring_view description, const Rect* dest = nullptr, int frame = 0);
+  // `fade` (of 255) is applied on top of the description's own.
+  bool DrawImage(Canvas& canvas, std::wstring_view description, const Rect* dest = nullptr, int frame = 0,
+                 std::uint8_t fade = 255);
+  // The look of a disabled control without a disabled picture of its own: the picture `description`
+  // drawn faded. Draws nothing and returns false when the control is enabled.
+  bool DrawDimmed(Canvas& canvas, std::wstring_view description, const Rect* dest = nullptr);
+  // The text colour for the control's state: its disabled text colour, or `enabledColor` dimmed, while
+  // it is disabled; `enabledColor` otherwise.
+  Color StateTextColor(Color enabledColor) const;
   // Draws the display text into `rc` with the control's font, alignment and the given colour.
   void DrawTextIn(Canvas& canvas, const Rect& rc, const std::wstring& text, Color color);
   // Sends a notification with this control as sender through its window.
@@ -211,6 +223,7 @@ class Control {
   int borderSize_ = 0;
   Size borderRound_;
   std::wstring bkImage_;
+  std::wstring disabledBkImage_;
   int font_ = -1;
   Color textColor_ = 0;
   Color hotTextColor_ = 0;
@@ -229,10 +242,10 @@ class Container : public Control {
 
   // Takes ownership. False (and the control deleted) when `control` is null.
   bool Add(Control* control);
-  bool AddAt(Control* control, int index);
+  virtual bool AddAt(Control* control, int index);
   // Removes `control`; deletes it unless `keep`, in which case the caller owns it again.
   bool Remove(Control* control, bool keep = false);
-  bool RemoveAt(int index, bool keep = false);
+  virtual bool RemoveAt(int index, bool keep = false);
   void RemoveAll();
   int GetCount() const { return static_cast<int>(items_.size()); }
   Control* GetItemAt(int index) const;
@@ -247,6 +260,14 @@ class Container : public Control {
   void SetScrollPos(int y);
   int GetScrollRange() const { return scrollRange_; }
   void EnableScroll(bool enable) { scrollable_ = enable; }
+  // The scroll bar: its look, where it is, and smooth wheel scrolling (a timer moves the content on).
+  ScrollBar& GetScrollBar() { return bar_; }
+  const ScrollBar& GetScrollBar() const { return bar_; }
+  // The thumb's rectangle (empty while the content fits).
+  Rect GetScrollThumbRect() const;
+  void SetSmoothScroll(bool smooth, std::uint32_t timerId = 10, std::uint32_t intervalMs = 50);
+  // Stops a smooth scroll that is still moving.
+  void StopScrolling();
 
   bool SetAttribute(std::wstring_view name, std::wstring_view value) override;
   void SetManager(PaintManager* manager, Control* parent, bool init) override;
@@ -261,12 +282,18 @@ class Container : public Control {
   // Places the floating children; returns the area left for the flowing ones.
   Rect ContentRect() const;
   void PlaceFloat(Control* child, const Rect& content);
+  // Scroll bar (kit/ScrollBar.cpp): takes its column from `content` when the content is `total` high and
+  // does not fit; handles the bar's own input (true when used); draws it.
+  void PlaceScrollBar(Rect& content, int total);
+  bool ScrollBarEvent(UiEvent& event);
+  void PaintScrollBar(Canvas& canvas);
   std::vector<std::unique_ptr<Control>> items_;
   Rect inset_;
   int childPadding_ = 0;
   int scrollY_ = 0;
   int scrollRange_ = 0;
   bool scrollable_ = false;
+  ScrollBar bar_;
 };
 
 class VerticalLayout : public Container {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "kit/ImageDesc.h"
+#include "kit/Looks.h"
 #include "kit/PaintManager.h"
 #include "kit/Strings.h"
 
@@ -14,6 +15,7 @@ Color ColorOr(std::wstring_view v, Color fallback) {
   return c ? *c : fallback;
 }
 bool Is(std::wstring_view a, const wchar_t* b) { return EqualsNoCase(a, b); }
+using DrawImageFn = std::function<bool(const std::wstring&)>;
 }  // namespace
 
 // ---------------------------------------------------------------- Label
@@ -38,7 +40,7 @@ Size Label::EstimateSize(Size available) {
 }
 
 void Label::PaintText(Canvas& canvas) {
-  Color color = IsEnabled() ? GetTextColor() : (GetDisabledTextColor() ? GetDisabledTextColor() : 0xFFA0A0A0);
+  Color color = StateTextColor(GetTextColor());
   const Rect& tp = GetTextPadding();
   Rect rc = GetPos().Deflate({Scale(tp.left), Scale(tp.top), Scale(tp.right), Scale(tp.bottom)});
   DrawTextIn(canvas, rc, GetDisplayText(), color);
@@ -122,8 +124,11 @@ void Button::PaintBkColor(Canvas& canvas) {
 
 void Button::PaintStatusImage(Canvas& canvas) {
   if (!IsEnabled()) {
-    if (DrawImage(canvas, disabledImage_)) return;
-  } else if (pushed_) {
+    // Without a disabled picture the normal one, faded.
+    if (!DrawImage(canvas, disabledImage_)) DrawDimmed(canvas, normalImage_);
+    return;
+  }
+  if (pushed_) {
     if (DrawImage(canvas, pushedImage_)) return;
   } else if (hot_) {
     if (DrawImage(canvas, hotImage_)) return;
@@ -134,7 +139,7 @@ void Button::PaintStatusImage(Canvas& canvas) {
 }
 
 Color Button::CurrentTextColor() const {
-  if (!IsEnabled()) return GetDisabledTextColor() ? GetDisabledTextColor() : 0xFFA0A0A0;
+  if (!IsEnabled()) return StateTextColor(GetTextColor());
   if (pushed_ && pushedTextColor_) return pushedTextColor_;
   if (hot_ && GetHotTextColor()) return GetHotTextColor();
   return GetTextColor();
@@ -206,7 +211,7 @@ void Option::Selected(bool selected, bool triggerEvent) {
 }
 
 void Option::PaintBkColor(Canvas& canvas) {
-  if (selected_ && (selectedBkColor_ >> 24)) canvas.FillRect(GetPos(), selectedBkColor_);
+  if (selected_ && (selectedBkColor_ >> 24)) canvas.FillRect(GetPos(), IsEnabled() ? selectedBkColor_ : DimColor(selectedBkColor_));
   else Button::PaintBkColor(canvas);
 }
 
@@ -215,6 +220,8 @@ void Option::PaintStatusImage(Canvas& canvas) {
     if (hot_ && DrawImage(canvas, selectedHotImage_)) return;
     if (DrawImage(canvas, selectedImage_)) return;
   }
+  // Selected but disabled, without a disabled picture: the selected picture, faded.
+  if (selected_ && !IsEnabled() && disabledImage_.empty() && DrawDimmed(canvas, selectedImage_)) return;
   Button::PaintStatusImage(canvas);
 }
 
@@ -329,7 +336,7 @@ void Edit::OnEditorClosed(const std::wstring& text, bool cancelled) {
 
 void Edit::PaintText(Canvas& canvas) {
   std::wstring shown = password_ ? std::wstring(GetText().size(), L'*') : GetText();
-  Color color = IsEnabled() ? GetTextColor() : (GetDisabledTextColor() ? GetDisabledTextColor() : 0xFFA0A0A0);
+  Color color = StateTextColor(GetTextColor());
   const Rect& tp = GetTextPadding();
   DrawTextIn(canvas, GetPos().Deflate({Scale(tp.left), Scale(tp.top), Scale(tp.right), Scale(tp.bottom)}), shown,
              color);
@@ -391,23 +398,64 @@ Size ListLabelElement::EstimateSize(Size available) {
   return sz;
 }
 
+bool ListLabelElement::SetAttribute(std::wstring_view name, std::wstring_view value) {
+  if (Is(name, L"indent")) {
+    if (auto n = ParseBoundedInt(value, 10000)) SetIndent(*n);
+    return true;
+  }
+  return Option::SetAttribute(name, value);
+}
+
+void ListLabelElement::SetIndent(int indent) {
+  indent_ = std::clamp(indent, 0, 10000);
+  Invalidate();
+}
+
+namespace {
+// The hot or selected look a list gives its rows: a picture when it has one, else a colour.
+bool PaintRowState(Control& row, Canvas& canvas, const List& list, bool selected, bool hot, DrawImageFn draw) {
+  if (selected) {
+    if (!list.itemSelectedImage.empty() && draw(list.itemSelectedImage)) return true;
+    if (list.itemSelectedBkColor >> 24) {
+      canvas.FillRect(row.GetPos(), list.itemSelectedBkColor);
+      return true;
+    }
+  }
+  if (hot && row.IsEnabled()) {
+    if (!list.itemHotImage.empty() && draw(list.itemHotImage)) return true;
+    if (list.itemHotBkColor >> 24) {
+      canvas.FillRect(row.GetPos(), list.itemHotBkColor);
+      return true;
+    }
+  }
+  return false;
+}
+}  // namespace
+
 void ListLabelElement::PaintBkColor(Canvas& canvas) {
   if (auto* list = dynamic_cast<List*>(GetParent())) {
-    if (IsSelected() && (list->itemSelectedBkColor >> 24)) {
-      canvas.FillRect(GetPos(), list->itemSelectedBkColor);
-      return;
-    }
-    if (hot_ && (list->itemHotBkColor >> 24)) {
-      canvas.FillRect(GetPos(), list->itemHotBkColor);
-      return;
-    }
+    Option::PaintBkColor(canvas);
+    PaintRowState(*this, canvas, *list, IsSelected(), hot_, [&](const std::wstring& img) { return DrawImage(canvas, img); });
+    return;
   }
   Option::PaintBkColor(canvas);
 }
 
+void ListLabelElement::PaintStatusImage(Canvas& canvas) { Option::PaintStatusImage(canvas); }
+
+void ListLabelElement::PaintText(Canvas& canvas) {
+  const Rect& tp = GetTextPadding();
+  Rect rc = GetPos().Deflate({Scale(tp.left + indent_), Scale(tp.top), Scale(tp.right), Scale(tp.bottom)});
+  if (rc.right < rc.left) rc.right = rc.left;
+  DrawTextIn(canvas, rc, GetDisplayText(), CurrentTextColor());
+}
+
 Color ListLabelElement::CurrentTextColor() const {
   if (auto* list = dynamic_cast<List*>(GetParent())) {
+    Color normal = GetTextColor() ? GetTextColor() : list->itemTextColor;
+    if (!IsEnabled()) return StateTextColor(normal);
     if (IsSelected() && list->itemSelectedTextColor) return list->itemSelectedTextColor;
+    if (hot_ && list->itemHotTextColor) return list->itemHotTextColor;
     if (!GetTextColor() && list->itemTextColor) return list->itemTextColor;
   }
   return Option::CurrentTextColor();
@@ -452,14 +500,8 @@ Size ListContainerElement::EstimateSize(Size available) {
 
 void ListContainerElement::PaintBkColor(Canvas& canvas) {
   if (auto* list = dynamic_cast<List*>(GetParent())) {
-    if (selected_ && (list->itemSelectedBkColor >> 24)) {
-      canvas.FillRect(GetPos(), list->itemSelectedBkColor);
+    if (PaintRowState(*this, canvas, *list, selected_, hot_, [&](const std::wstring& img) { return DrawImage(canvas, img); }))
       return;
-    }
-    if (hot_ && (list->itemHotBkColor >> 24)) {
-      canvas.FillRect(GetPos(), list->itemHotBkColor);
-      return;
-    }
   }
   HorizontalLayout::PaintBkColor(canvas);
 }
@@ -473,8 +515,11 @@ bool List::SetAttribute(std::wstring_view name, std::wstring_view value) {
     if (auto n = ParseBoundedInt(value)) itemFont = *n;
   } else if (Is(name, L"itemtextcolor")) itemTextColor = ColorOr(value, 0);
   else if (Is(name, L"itemselectedtextcolor")) itemSelectedTextColor = ColorOr(value, 0);
+  else if (Is(name, L"itemhottextcolor")) itemHotTextColor = ColorOr(value, 0);
   else if (Is(name, L"itemselectedbkcolor")) itemSelectedBkColor = ColorOr(value, 0);
   else if (Is(name, L"itemhotbkcolor")) itemHotBkColor = ColorOr(value, 0);
+  else if (Is(name, L"itemhotimage")) itemHotImage = value;
+  else if (Is(name, L"itemselectedimage")) itemSelectedImage = value;
   else if (Is(name, L"itemheight")) {
     if (auto n = ParseBoundedInt(value)) itemHeight = *n;
   } else return VerticalLayout::SetAttribute(name, value);
@@ -502,6 +547,7 @@ bool List::SelectItem(int index, bool triggerEvent) {
 void List::EnsureVisible(int index) {
   Control* row = GetItemAt(index);
   if (!row || !GetManager() || !row->IsVisible()) return;
+  StopScrolling();
   GetManager()->LayoutIfNeeded();
   Rect content = ContentRect();
   const Rect& r = row->GetPos();
@@ -510,12 +556,44 @@ void List::EnsureVisible(int index) {
   GetManager()->LayoutIfNeeded();
 }
 
-ListLabelElement* List::AddItem(std::wstring_view text, std::wstring_view userData) {
+ListLabelElement* List::AddItem(std::wstring_view text, std::wstring_view userData, int indent) {
+  return InsertItem(GetCount(), text, userData, indent);
+}
+
+ListLabelElement* List::InsertItem(int index, std::wstring_view text, std::wstring_view userData, int indent) {
   auto* e = new ListLabelElement();
   e->SetText(text);
   e->SetUserData(userData);
-  Add(e);
+  e->SetIndent(indent);
+  AddAt(e, index);
   return e;
+}
+
+ListLabelElement* List::GetRow(int index) const { return dynamic_cast<ListLabelElement*>(GetItemAt(index)); }
+
+int List::FindItem(std::wstring_view userData) const {
+  for (int i = 0; i < GetCount(); ++i) {
+    if (GetItemAt(i)->GetUserData() == userData) return i;
+  }
+  return -1;
+}
+
+bool List::AddAt(Control* control, int index) {
+  if (index < 0 || index > GetCount()) index = GetCount();
+  if (!VerticalLayout::AddAt(control, index)) return false;
+  if (curSel_ >= 0 && index <= curSel_) ++curSel_;
+  return true;
+}
+
+bool List::RemoveAt(int index, bool keep) {
+  if (index < 0 || index >= GetCount()) return false;
+  if (index == curSel_) {
+    if (Control* row = GetItemAt(index); row && keep) SetRowSelected(row, false);
+    curSel_ = -1;
+  } else if (index < curSel_) {
+    --curSel_;
+  }
+  return VerticalLayout::RemoveAt(index, keep);
 }
 
 void List::ItemSelectedByUser(Control* row) {
@@ -562,6 +640,8 @@ bool Slider::SetAttribute(std::wstring_view name, std::wstring_view value) {
   else if (Is(name, L"thumbhotimage")) thumbHotImage_ = value;
   else if (Is(name, L"thumbpushedimage")) thumbPushedImage_ = value;
   else if (Is(name, L"foreimage")) foreImage_ = value;
+  else if (Is(name, L"thumbdisabledimage")) thumbDisabledImage_ = value;
+  else if (Is(name, L"foredisabledimage")) foreDisabledImage_ = value;
   else return Control::SetAttribute(name, value);
   return true;
 }
@@ -677,12 +757,18 @@ void Slider::PaintStatusImage(Canvas& canvas) {
     Rect fore = GetPos();
     if (horizontal_) fore.right = thumb.left + thumb.Width() / 2;
     else fore.top = thumb.top + thumb.Height() / 2;
-    DrawImage(canvas, foreImage_, &fore);
+    if (IsEnabled()) DrawImage(canvas, foreImage_, &fore);
+    else if (!DrawImage(canvas, foreDisabledImage_, &fore)) DrawDimmed(canvas, foreImage_, &fore);
+  }
+  if (!IsEnabled()) {
+    if (DrawImage(canvas, thumbDisabledImage_, &thumb) || DrawDimmed(canvas, thumbImage_, &thumb)) return;
+    canvas.FillRect(thumb, 0xFFB0B0B0);
+    return;
   }
   const std::wstring* img = &thumbImage_;
   if (pushed_ && !thumbPushedImage_.empty()) img = &thumbPushedImage_;
   else if (hot_ && !thumbHotImage_.empty()) img = &thumbHotImage_;
-  if (!DrawImage(canvas, *img, &thumb)) canvas.FillRect(thumb, IsEnabled() ? 0xFF3C78D8 : 0xFFB0B0B0);
+  if (!DrawImage(canvas, *img, &thumb)) canvas.FillRect(thumb, 0xFF3C78D8);
 }
 
 // ---------------------------------------------------------------- GIF

@@ -155,10 +155,20 @@ class ListLabelElement : public Option {
   Size EstimateSize(Size available) override;
   // Position among the rows of its list (-1 when not in one).
   int GetIndex() const;
+  bool SetAttribute(std::wstring_view name, std::wstring_view value) override;
+  // How far the text stands in from the row's left edge, in layout units ("indent" in layouts), on top of
+  // any "<x N>" at the start of the text.
+  int GetIndent() const { return indent_; }
+  void SetIndent(int indent);
 
  protected:
   void PaintBkColor(Canvas& canvas) override;
+  void PaintStatusImage(Canvas& canvas) override;
+  void PaintText(Canvas& canvas) override;
   Color CurrentTextColor() const override;
+
+ private:
+  int indent_ = 0;
 };
 
 // A list element holding other controls (tree nodes are built on it).
@@ -188,15 +198,26 @@ class List : public VerticalLayout {
   virtual bool SelectItem(int index, bool triggerEvent = true);
   // Scrolls so that row `index` is fully in view (selections do this by themselves).
   void EnsureVisible(int index);
-  // Adds a row with text and user data; returns it.
-  ListLabelElement* AddItem(std::wstring_view text, std::wstring_view userData = {});
+  // Adds a row with text, user data and indent (layout units) at the end; returns it.
+  ListLabelElement* AddItem(std::wstring_view text, std::wstring_view userData = {}, int indent = 0);
+  // The same at `index` (out of range: at the end); the selection stays on its row.
+  ListLabelElement* InsertItem(int index, std::wstring_view text, std::wstring_view userData = {}, int indent = 0);
+  // Row `index` as a text row (nullptr when out of range or another kind of row).
+  ListLabelElement* GetRow(int index) const;
+  // Index of the first row whose user data is `userData`, or -1.
+  int FindItem(std::wstring_view userData) const;
+  // Rows added or removed keep the selection on the row it was on (-1 when that row goes).
+  bool AddAt(Control* control, int index) override;
+  bool RemoveAt(int index, bool keep = false) override;
   void ItemSelectedByUser(Control* row);
   // Row looks shared by the rows.
   int itemFont = -1;
   Color itemTextColor = 0;
   Color itemSelectedTextColor = 0;
+  Color itemHotTextColor = 0;
   Color itemSelectedBkColor = 0xFFC8DCF0;
   Color itemHotBkColor = 0xFFE5EEF8;
+  std::wstring itemHotImage, itemSelectedImage;
   int itemHeight = 22;
 
  protected:
@@ -237,6 +258,14 @@ class Combo : public Container {
   Color itemSelectedBkColor = 0xFFC8DCF0;
   Color itemHotBkColor = 0xFFE5EEF8;
   int itemHeight = 22;
+  // The drop-down list's look: row pictures and text colours, the rows' text padding, and an attribute
+  // list applied to the list itself (bkimage, bkcolor, bordercolor, inset, scroll bar...). Without them
+  // the list is a plain light box.
+  Color itemSelectedTextColor = 0;
+  Color itemHotTextColor = 0;
+  std::wstring itemHotImage, itemSelectedImage;
+  Rect itemTextPadding{4, 0, 4, 0};
+  std::wstring dropAttr;
 
  private:
   friend class ComboDropWindow;
@@ -280,6 +309,7 @@ class Slider : public Control {
   bool horizontal_ = true;
   Size thumbSize_{10, 10};
   std::wstring thumbImage_, thumbHotImage_, thumbPushedImage_, foreImage_;
+  std::wstring thumbDisabledImage_, foreDisabledImage_;
   bool dragging_ = false;
   int valueAtPress_ = 0;
 };

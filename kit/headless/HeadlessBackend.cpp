@@ -43,6 +43,7 @@ void RecordingCanvas::DrawImage(const Rect& dest, const ImageDraw& image) {
   DrawOp op = MakeOp(DrawOp::kImage, dest, 0, Clip());
   op.text = image.path;
   op.frame = image.frame;
+  op.fade = image.fade;
   ops.push_back(std::move(op));
 }
 

@@ -30,6 +30,7 @@ struct DrawOp {
   std::wstring text;   // kText: the text drawn; kImage: the image path
   FontSpec font;       // kText
   int frame = 0;       // kImage
+  std::uint8_t fade = 255;  // kImage: opacity the picture is drawn with
   Rect clip;           // the clip in force
 };
 
@@ -151,6 +152,7 @@ class HeadlessBackend : public Backend {
   Size MeasureText(const std::wstring& text, const FontSpec& font, int maxWidth, std::uint32_t format) override;
   ImageInfo QueryImage(const std::wstring& path) override;
   std::uint64_t TickMs() override { return now_; }
+  int SystemScalePercent() override { return systemScale_; }
 
   // --- the test's controls
   // Delivers queued messages and tasks (also those queued meanwhile) until none is left or `limit` ran.
@@ -164,6 +166,8 @@ class HeadlessBackend : public Backend {
     screenWidth_ = width;
     screenHeight_ = height;
   }
+  // The display scale the backend reports (100 unless a test sets another); applied when it is installed.
+  void SetSystemScale(int percent) { systemScale_ = percent; }
   bool QuitPosted() const { return quit_; }
   int QuitCode() const { return quitCode_; }
   void ResetQuit() { quit_ = false; }
@@ -214,6 +218,7 @@ class HeadlessBackend : public Backend {
   std::uint64_t now_ = 0;
   int screenWidth_ = 1920;
   int screenHeight_ = 1080;
+  int systemScale_ = 100;
   bool quit_ = false;
   int quitCode_ = 0;
   std::map<std::wstring, ModalScript> scripts_;

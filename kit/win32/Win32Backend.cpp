@@ -69,6 +69,7 @@ class Win32BackendImpl final : public Backend {
                    std::uint32_t format) override;
   ImageInfo QueryImage(const std::wstring& path) override;
   std::uint64_t TickMs() override { return GetTickCount64(); }
+  int SystemScalePercent() override;
 
   FontStore& Fonts() { return fonts_; }
   ImageStore& Images() { return images_; }
@@ -772,6 +773,12 @@ LRESULT CALLBACK MessageWindowProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
 }
 
 Win32BackendImpl::Win32BackendImpl() {
+  // The kit scales its windows itself: the system must neither stretch them nor report 96 dots per inch
+  // to them. System-aware (the scale of the main display), where the call exists.
+  using SetContext = BOOL(WINAPI*)(HANDLE);
+  HMODULE user = GetModuleHandleW(L"user32.dll");
+  auto setContext = user ? reinterpret_cast<SetContext>(reinterpret_cast<void*>(GetProcAddress(user, "SetProcessDpiAwarenessContext"))) : nullptr;
+  if (!setContext || !setContext(reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-2)))) SetProcessDPIAware();
   INITCOMMONCONTROLSEX cc{sizeof(INITCOMMONCONTROLSEX), ICC_WIN95_CLASSES};
   InitCommonControlsEx(&cc);
   EnsureGdiplus();
@@ -782,6 +789,17 @@ Win32BackendImpl::Win32BackendImpl() {
   wc.lpszClassName = kMessageClass;
   RegisterClassExW(&wc);
   messageWindow_ = CreateWindowExW(0, kMessageClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance_, nullptr);
+}
+
+int Win32BackendImpl::SystemScalePercent() {
+  HDC screen = GetDC(nullptr);
+  int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
+  if (screen) ReleaseDC(nullptr, screen);
+  if (dpi <= 0) dpi = 96;
+  // To the nearest quarter step: 96 -> 100, 120 -> 125, 144 -> 150, 192 -> 200.
+  int percent = (dpi * 100 + 48) / 96;
+  percent = (percent + 12) / 25 * 25;
+  return std::clamp(percent, 100, 400);
 }
 
 bool Win32BackendImpl::RegisterClassOnce(const std::wstring& name) {

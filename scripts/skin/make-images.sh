@@ -207,6 +207,7 @@ radio radio_disabled.png "#181B20" "$BORDER_DIS" none
 boxpng slider_track.png 200 6 3 "#0E1115" "#15191E" "#2A303A"
 boxpng slider_fill.png 200 6 3 "$ACCENT_HOT" "$ACCENT_PUSH" "$ACCENT_PUSH"
 boxpng slider_track_disabled.png 200 6 3 "#15181D" "#15181D" "#22262E"
+boxpng slider_fill_disabled.png 200 6 3 "#3A414C" "#323843" "#323843"
 thumb() {
   local name=$1 fill=$2 ring=$3 halo=$4
   local args=(-size 22x22 xc:none)
@@ -279,12 +280,19 @@ for n in 1 2 3 4 5 6 7; do
     -draw "circle 16,16 16,0" -fill "$ACCENT" -stroke "$ACCENT_HOT" -strokewidth 1 \
     -draw "circle 16,16 16,3.5" -font "$FONT_BOLD" -pointsize 13 -fill "$BG" -stroke none \
     -gravity center -annotate +0+0 "$n"
+  # A stage beyond the stage count: flat, no ring colour, the number barely there.
+  png "dpi_stage${n}_disabled.png" -size 32x32 xc:none -fill "#16191E" -stroke "$BORDER_DIS" -strokewidth 1 \
+    -draw "circle 16,16 16,1.5" -font "$FONT_BOLD" -pointsize 13 -fill "#3A414C" -stroke none \
+    -gravity center -annotate +0+0 "$n"
 done
 # Frame laid over a stage's colour swatch (the swatch colour is the control's background).
 png swatch_frame.png -size 28x20 xc:none -fill none -stroke "#FFFFFF55" -strokewidth 1 \
   -draw "roundrectangle 0.5,0.5 27.5,19.5 3,3" -stroke "#00000066" -draw "roundrectangle 1.5,1.5 26.5,18.5 2,2"
 png swatch_frame_hot.png -size 28x20 xc:none -fill none -stroke "#FFFFFF" -strokewidth 1 \
   -draw "roundrectangle 0.5,0.5 27.5,19.5 3,3" -stroke "#00000066" -draw "roundrectangle 1.5,1.5 26.5,18.5 2,2"
+# Disabled swatch: the (dimmed) colour under a dark veil with a dull frame.
+png swatch_frame_disabled.png -size 28x20 xc:none -fill "#14171C99" -stroke "$BORDER_DIS" -strokewidth 1 \
+  -draw "roundrectangle 0.5,0.5 27.5,19.5 3,3"
 
 # ---- colour picker ------------------------------------------------------------------------------
 # Hue and saturation field 256 x 160 at lightness 0.5: hue 0 at the left edge to 360 at the right,

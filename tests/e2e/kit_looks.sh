@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# Looks of the kit on the Velk page with the emulated Velk mouse under Wine, as a user sees them:
+#  1. the device selector's list opens dark, in the skin's look (no light system box);
+#  2. choosing 3 stages in the page's stage-count list leaves stage rows 4 to 7 visibly dimmed;
+#  3. at a system scale of 150 % (Wine's LogPixels = 144) the window, its fonts and pictures are
+#     one and a half times their size.
+# Screenshots are kept in build/test-logs/kit_looks/ (and in $HALVREN_SHOTS when set).
+set -euo pipefail
+top="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+source "$top/scripts/wine-env.sh"
+source "$top/tests/e2e/lib/halvren.sh"
+dist="${HALVREN_DIST_DIR:-$top/dist}"
+exe="$dist/Halvren.exe"
+tool="$dist/norvela-emu.exe"
+[[ -f "$exe" ]] || { echo "no $exe"; exit 1; }
+[[ -f "$tool" ]] || { echo "no $tool"; exit 1; }
+
+shots="$top/build/test-logs/kit_looks"
+mkdir -p "$shots"
+work="$(mktemp -d)"
+state="$work/devices"
+mkdir -p "$state"
+export NORVELA_EMULATOR_DIR="$(winpath "$state")"
+
+emu() { "$WINE" "$tool" "$@" 2>/dev/null | tr -d '\r'; }
+for family in Tarn Brisa Brisa_Driver Dorn Quill; do emu unplug "$family" >/dev/null; done
+emu plug Velk >/dev/null
+
+title="$(skin_text English.xml 088)"
+[[ -n "$title" ]] || { echo "no English *088"; exit 1; }
+
+# The display scale lives in the prefix's registry; whatever it was is put back at the end.
+dpi_key='HKCU\Control Panel\Desktop'
+old_dpi="$("$WINE" reg query "$dpi_key" /v LogPixels 2>/dev/null | tr -d '\r' | sed -n 's/.*REG_DWORD *0x\([0-9a-fA-F]*\).*/\1/p' || true)"
+set_dpi() { "$WINE" reg add "$dpi_key" /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1; }
+restore_dpi() {
+  if [[ -n "$old_dpi" ]]; then set_dpi "$((16#$old_dpi))"
+  else "$WINE" reg delete "$dpi_key" /v LogPixels /f >/dev/null 2>&1 || true; fi
+}
+
+program=""
+cleanup() {
+  kill_halvren
+  restore_dpi
+  if [[ -n "${HALVREN_SHOTS:-}" ]]; then cp "$shots"/*.png "$HALVREN_SHOTS/" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# The whole screen, cropped to the main window (the drop-down list is a window of its own).
+shot() { import -display "$DISPLAY" -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "png:$1" 2>/dev/null; }
+# Mean brightness (0..1) of a part of a screenshot: WxH+X+Y.
+brightness() { convert "$1" -crop "$2" +repage -colorspace Gray -format '%[fx:mean]' info: 2>/dev/null || echo 0; }
+less_than() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b) }'; }
+visible_windows() { xdotool search --onlyvisible --class 'halvren.exe' 2>/dev/null | wc -l; }
+progress_windows() {
+  local w
+  for w in $(xdotool search --onlyvisible --class 'halvren.exe' 2>/dev/null); do
+    xdotool getwindowgeometry "$w" 2>/dev/null | grep -q 'Geometry: 544x394' && echo "$w"
+  done
+  return 0
+}
+wait_idle() {  # the start-up connect or a command job has ended (its progress box went)
+  local i
+  for i in $(seq 1 30); do [[ -n "$(progress_windows)" ]] && break; sleep 0.1; done
+  for i in $(seq 1 200); do [[ -z "$(progress_windows)" ]] && return 0; sleep 0.1; done
+  echo "a progress box stayed open"; return 1
+}
+
+set_dpi 96
+cd /tmp
+start_halvren "$exe"
+wait_main_window "$title" || exit 1
+wait_idle || exit 1
+sleep 1
+eval "$(xdotool getwindowgeometry --shell "$main")"
+echo "main window ${WIDTH}x${HEIGHT} at ${X},${Y}"
+[[ "$WIDTH" == 1310 && "$HEIGHT" == 749 ]] || { echo "unexpected size at 100 %"; exit 1; }
+
+# ---- 1. the device selector's list, open
+xdotool mousemove $((X + 718)) $((Y + 22)) click 1
+opened=""
+for i in $(seq 1 50); do (( $(visible_windows) >= 2 )) && { opened=yes; break; }; sleep 0.1; done
+[[ -n "$opened" ]] || { echo "the device list did not open"; exit 1; }
+sleep 1.5
+xdotool mousemove $((X + 718)) $((Y + 37 + 4 + 28 + 14))   # over the second row: the hot look
+sleep 0.5
+shot "$shots/device_list_open.png"
+# The list (170 wide, six rows of 28 under the selector) is dark like the window, not a light box.
+list_area="150x160+$((718 - 75))+45"
+list_bright="$(brightness "$shots/device_list_open.png" "$list_area")"
+echo "device list brightness: $list_bright"
+less_than "$list_bright" 0.3 || { echo "the device list is not drawn in the dark skin"; exit 1; }
+# Its rows' texts are there (light pixels on the dark list).
+light="$(convert "$shots/device_list_open.png" -crop "$list_area" +repage -colorspace Gray -threshold 70% -format '%[fx:round(mean*w*h)]' info:)"
+echo "light text pixels in the list: $light"
+(( light > 150 )) || { echo "no row texts in the device list"; exit 1; }
+xdotool key Escape
+for i in $(seq 1 50); do (( $(visible_windows) == 1 )) && break; sleep 0.1; done
+(( $(visible_windows) == 1 )) || { echo "the device list did not close"; exit 1; }
+
+# ---- 2. three stages: rows 4 to 7 dimmed
+sleep 0.5
+shot "$shots/stages_all.png"
+rows_area() { echo "560x$((3 * 32 + 2 * 8))+$((STAGE_X))+$((STAGE_Y + 3 * 40))"; }
