@@ -43,7 +43,8 @@ bool ReadProgress::Open() {
     delete this;
     return false;
   }
-  ResizeClient(kWidth, kHeight);
+  // Layout units: as large as the rest of the window at the window's scale.
+  ResizeClient(GetPaintManager().Scale(kWidth), GetPaintManager().Scale(kHeight));
   CenterWindow();
   ShowWindow(true, false);
   return true;

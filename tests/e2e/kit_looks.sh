@@ -100,6 +100,72 @@ for i in $(seq 1 50); do (( $(visible_windows) == 1 )) && break; sleep 0.1; done
 (( $(visible_windows) == 1 )) || { echo "the device list did not close"; exit 1; }
 
 # ---- 2. three stages: rows 4 to 7 dimmed
+# The DPI panel: stage rows 32 high every 40 pixels from y 158; the stage-count list at 1225,134.
+row_area() { echo "650x32+625+$((158 + 40 * ($1 - 1)))"; }
 sleep 0.5
-shot "$shots/stages_all.png"
-rows_area() { echo "560x$((3 * 32 + 2 * 8))+$((STAGE_X))+$((STAGE_Y + 3 * 40))"; }
+shot "$shots/stages_before.png"
+row4_before="$(brightness "$shots/stages_before.png" "$(row_area 4)")"
+row1_before="$(brightness "$shots/stages_before.png" "$(row_area 1)")"
+xdotool mousemove $((X + 1225)) $((Y + 134)) click 1
+opened=""
+for i in $(seq 1 50); do (( $(visible_windows) >= 2 )) && { opened=yes; break; }; sleep 0.1; done
+[[ -n "$opened" ]] || { echo "the stage-count list did not open"; exit 1; }
+sleep 1.5
+shot "$shots/stage_count_list_open.png"
+# Third row of 26 under the list's 4-pixel inset.
+xdotool mousemove $((X + 1225)) $((Y + 149 + 4 + 2 * 26 + 13))
+sleep 0.3
+xdotool click 1
+wait_idle || exit 1
+xdotool mousemove $((X + 40)) $((Y + 700))
+sleep 1
+shot "$shots/stages_dimmed.png"
+row4_after="$(brightness "$shots/stages_dimmed.png" "$(row_area 4)")"
+row1_after="$(brightness "$shots/stages_dimmed.png" "$(row_area 1)")"
+echo "stage row 1 brightness: $row1_before -> $row1_after; row 4: $row4_before -> $row4_after"
+# Row 4 (in use before, beyond the count now) is clearly darker; row 1 stays as it was.
+less_than "$row4_after" "$(awk -v b="$row4_before" 'BEGIN { print b * 0.8 }')" || { echo "stage row 4 does not look disabled"; exit 1; }
+less_than "$row4_after" "$(awk -v b="$row1_after" 'BEGIN { print b * 0.8 }')" || { echo "stage row 4 is not dimmer than row 1"; exit 1; }
+awk -v a="$row1_after" -v b="$row1_before" 'BEGIN { d = a - b; if (d < 0) d = -d; exit !(d < 0.02) }' \
+  || { echo "stage row 1 changed its look"; exit 1; }
+for n in 5 6 7; do
+  b="$(brightness "$shots/stages_dimmed.png" "$(row_area "$n")")"
+  less_than "$b" "$(awk -v x="$row1_after" 'BEGIN { print x * 0.8 }')" || { echo "stage row $n does not look disabled"; exit 1; }
+done
+kill_halvren
+program=""
+
+# ---- 3. the Velk page at 150 %: a display large enough for the window (1965 x 1123)
+outer_display="$DISPLAY"
+big_pid=""
+for n in $(seq 141 190); do
+  [[ -e "/tmp/.X${n}-lock" || -e "/tmp/.X11-unix/X${n}" ]] && continue
+  Xvfb ":$n" -screen 0 2560x1440x24 -nolisten tcp >/dev/null 2>&1 &
+  big_pid=$!
+  for i in $(seq 1 50); do DISPLAY=":$n" xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+  export DISPLAY=":$n"
+  break
+done
+[[ -n "$big_pid" ]] || { echo "no display for the 150 % check"; exit 1; }
+stop_big() { [[ -n "$big_pid" ]] && kill "$big_pid" 2>/dev/null; wait "$big_pid" 2>/dev/null || true; export DISPLAY="$outer_display"; }
+trap 'kill_halvren; stop_big; restore_dpi; if [[ -n "${HALVREN_SHOTS:-}" ]]; then cp "$shots"/*.png "$HALVREN_SHOTS/" 2>/dev/null || true; fi; rm -rf "$work"' EXIT
+set_dpi 144
+start_halvren "$exe"
+wait_main_window "$title" || exit 1
+wait_idle || exit 1
+sleep 1
+eval "$(xdotool getwindowgeometry --shell "$main")"
+echo "main window at 150 %: ${WIDTH}x${HEIGHT} at ${X},${Y}"
+[[ "$WIDTH" == 1965 && "$HEIGHT" == 1123 ]] || { echo "the window is not one and a half times its size"; exit 1; }
+shot "$shots/velk_page_150.png"
+# The selected stage (3) is drawn at 1.5 times its place: its teal disc is at 960,381 (640,254 at 100 %).
+px="$(convert "$shots/velk_page_150.png" -format '%[fx:int(255*p{960,381}.r)],%[fx:int(255*p{960,381}.g)],%[fx:int(255*p{960,381}.b)]' info:)"
+echo "pixel at the third stage's disc: $px"
+IFS=, read -r r g b <<<"$px"
+(( r < 90 && g > 150 && b > 150 )) || { echo "the stage disc is not where a 150 % page puts it"; exit 1; }
+# Row 4 to 7 still dimmed at this scale.
+b4="$(brightness "$shots/velk_page_150.png" "975x48+938+$((237 + 60 * 3))")"
+b1="$(brightness "$shots/velk_page_150.png" "975x48+938+237")"
+echo "stage rows at 150 %: row 1 $b1, row 4 $b4"
+less_than "$b4" "$(awk -v x="$b1" 'BEGIN { print x * 0.8 }')" || { echo "row 4 is not dimmed at 150 %"; exit 1; }
+echo "ok"

@@ -132,18 +132,21 @@ TEST_F(KitLooks, DisabledSliderDimsTrackAndFillOrUsesItsOwnPictures) {
 }
 
 TEST_F(KitLooks, DisabledSwatchShowsItsColourDimmedAndLabelsWithoutColourStillDim) {
-  const hl::DrawOp* fill = DrawnIn(*w, C(L"d_swatch")).Fill();
+  Drawn swatch = DrawnIn(*w, C(L"d_swatch"));
+  const hl::DrawOp* fill = swatch.Fill();
   ASSERT_TRUE(fill);
   EXPECT_EQ(fill->color, kit::DimColor(0xFFFF0000));
   EXPECT_LT(fill->color >> 24, 0xFFu);
   // A label without its own colours: black, dimmed.
-  const hl::DrawOp* t = DrawnIn(*w, C(L"d_label")).Text(L"L");
+  Drawn label = DrawnIn(*w, C(L"d_label"));
+  const hl::DrawOp* t = label.Text(L"L");
   ASSERT_TRUE(t);
   EXPECT_EQ(t->color, kit::DimColor(0xFF000000));
   // A disabled container does not dim itself over its children: they keep their own looks.
   C(L"disabled_row")->SetEnabled(false);
   C(L"d_button")->SetEnabled(true);
-  const hl::DrawOp* btn = DrawnIn(*w, C(L"d_button")).Image(L"btn.png");
+  Drawn button = DrawnIn(*w, C(L"d_button"));
+  const hl::DrawOp* btn = button.Image(L"btn.png");
   ASSERT_TRUE(btn);
   EXPECT_EQ(btn->fade, 255);
 }
@@ -151,6 +154,7 @@ TEST_F(KitLooks, DisabledSwatchShowsItsColourDimmedAndLabelsWithoutColourStillDi
 TEST_F(KitLooks, DropListTakesTheLayoutsLook) {
   auto* combo = Find<kit::Combo>(*w, L"skin_combo");
   ASSERT_TRUE(combo);
+  ASSERT_TRUE(combo->SelectItem(1, false));
   ASSERT_TRUE(combo->ShowDropDown());
   backend->Pump();
   kit::Window* drop = combo->GetDropWindow();
