@@ -158,8 +158,9 @@ eval "$(xdotool getwindowgeometry --shell "$main")"
 echo "main window at 150 %: ${WIDTH}x${HEIGHT} at ${X},${Y}"
 [[ "$WIDTH" == 1965 && "$HEIGHT" == 1123 ]] || { echo "the window is not one and a half times its size"; exit 1; }
 shot "$shots/velk_page_150.png"
-# The selected stage (3) is drawn at 1.5 times its place: its teal disc is at 960,381 (640,254 at 100 %).
-px="$(convert "$shots/velk_page_150.png" -format '%[fx:int(255*p{960,381}.r)],%[fx:int(255*p{960,381}.g)],%[fx:int(255*p{960,381}.b)]' info:)"
+# The selected stage (3) is drawn at 1.5 times its place: its teal disc is centred on 960,381 (640,254 at
+# 100 %); 12 pixels left of the centre, beside its digit, it is teal.
+px="$(convert "$shots/velk_page_150.png" -format '%[fx:int(255*p{948,381}.r)],%[fx:int(255*p{948,381}.g)],%[fx:int(255*p{948,381}.b)]' info:)"
 echo "pixel at the third stage's disc: $px"
 IFS=, read -r r g b <<<"$px"
 (( r < 90 && g > 150 && b > 150 )) || { echo "the stage disc is not where a 150 % page puts it"; exit 1; }

@@ -139,6 +139,7 @@ TEST_F(LooksOnWin32, SmoothWheelScrollsOnByTimerAndComesToRest) {
 TEST_F(LooksOnWin32, DropListIsDrawnInTheLayoutsColours) {
   auto* combo = dynamic_cast<kit::Combo*>(window_.FindControl(L"dark_combo"));
   ASSERT_TRUE(combo);
+  ASSERT_TRUE(combo->SelectItem(1, false));
   const kit::Point p = combo->GetPos().Center();
   ASSERT_TRUE(probe::ClickClient(h_, p.x, p.y));
   ASSERT_TRUE(probe::PumpUntil([&] { return combo->GetDropWindow() != nullptr; }));
