@@ -9,7 +9,7 @@ namespace app {
 namespace {
 void PostJobEnd(const DeviceJob& job) {
   if (kit::Backend* backend = kit::CurrentBackend())
-    backend->PostWindowMessage(job.mainWindow, halvren::device::UM_JOB_END, 0, 0);
+    backend->PostWindowMessage(job.mainWindow, halvren::device::UM_JOB_END, job.token, 0);
 }
 }  // namespace
 

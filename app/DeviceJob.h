@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 
 #include "kit/Backend.h"
 
@@ -15,6 +16,7 @@ enum class JobMode : int { ConnectAll = 0, Tarn = 1, Brisa = 2, Brisa_Driver = 3
 struct DeviceJob {
   kit::NativeHandle mainWindow = nullptr;
   int param = 0;  // the command number, or 0
+  std::uintptr_t token = 0;  // carried by the job's end message (wParam), so that only its own box closes
   DevicePage* tarn = nullptr;
   DevicePage* brisa = nullptr;
   DevicePage* velk = nullptr;

@@ -1,5 +1,6 @@
 #include "app/DevicePage.h"
 
+#include "app/LivePages.h"
 #include "app/MainFrame.h"
 #include "device/Notifications.h"
 
@@ -7,13 +8,28 @@ namespace app {
 
 namespace dev = halvren::device;
 
+namespace {
+constexpr std::uint32_t kRestartTimer = 0x4A0B;
+}  // namespace
+
 DevicePage::DevicePage(MainFrame* frame, Family family, std::wstring rootName)
-    : frame_(frame), family_(family), rootName_(std::move(rootName)) {}
+    : frame_(frame), family_(family), rootName_(std::move(rootName)) {
+  LivePages::Add(this);
+}
 
 DevicePage::~DevicePage() {
   // The library must not call a page that is gone.
-  if (callbackRegistered_.load() && frame_ != nullptr) SetChangeCallback(Devices(), family_, nullptr, nullptr);
+  DetachFromDevice();
   if (manager_ != nullptr) manager_->RemoveNotifier(this);
+}
+
+void DevicePage::DetachFromDevice() {
+  if (detached_) return;
+  detached_ = true;
+  UnregisterCallbacks();
+  // A callback that already looked the page up finishes before this returns.
+  LivePages::Remove(this);
+  if (manager_ != nullptr) manager_->KillTimers(this);
 }
 
 std::wstring_view DevicePage::GetClass() const { return dev::Info(family_).pageElement; }
@@ -97,7 +113,8 @@ void DevicePage::RefreshAll() {
     root_->SetEnabled(false);
     return;
   }
-  root_->SetEnabled(true);
+  // While the page's device is read again or restarts, the page shows its model but stays disabled.
+  root_->SetEnabled(!connecting_ && !awaitingRestart_);
   ShowModel();
 }
 
@@ -123,12 +140,16 @@ void DevicePage::RegisterCallbacks() {
   if (SetChangeCallback(Devices(), family_, &DevicePage::ChangeTrampoline, this) == 0) callbackRegistered_ = true;
 }
 
+void DevicePage::UnregisterCallbacks() {
+  if (callbackRegistered_.load() && frame_ != nullptr) SetChangeCallback(Devices(), family_, nullptr, nullptr);
+}
+
 void HALVREN_DEVICE_CALL DevicePage::ChangeTrampoline(std::int32_t* profile, std::int32_t* stage, void* context) {
   auto* page = static_cast<DevicePage*>(context);
   if (page == nullptr) return;
   const std::int32_t p = profile != nullptr ? *profile : -1;
   const std::int32_t s = stage != nullptr ? *stage : -1;
-  page->PostToUi([page, p, s] { page->OnDeviceChanged(p, s); });
+  LivePages::With(page, [&] { page->PostToUi([page, p, s] { page->OnDeviceChanged(p, s); }); });
 }
 
 bool DevicePage::WithLoadingAnimation(const std::function<bool()>& operation) {
@@ -146,48 +167,160 @@ bool DevicePage::WithLoadingAnimation(const std::function<bool()>& operation) {
 }
 
 void DevicePage::RequestCommand(int code) {
-  if (manager_ != nullptr) manager_->SendNotify(nullptr, dev::NotificationsOf(family_).write, 0, code, true);
+  if (manager_ == nullptr) return;
+  // Disabled here, on the UI thread, so that no edit reaches the model before the command has
+  // taken what it writes.
+  if (root_ != nullptr) root_->SetEnabled(false);
+  manager_->SendNotify(nullptr, dev::NotificationsOf(family_).write, 0, code, true);
 }
 
 bool DevicePage::PostToUi(std::function<void()> task) const { return poster_.Post(std::move(task)); }
 
-void DevicePage::SetRootEnabledLater(bool enabled) const {
-  DevicePage* self = const_cast<DevicePage*>(this);
-  PostToUi([self, enabled] {
-    if (self->root_ != nullptr) self->root_->SetEnabled(enabled);
-  });
-}
-
-bool DevicePage::ConnectDevice() {
-  if (OpenDevice() != 0) {
-    connected_ = 0;
-    DevicePage* self = this;
-    PostToUi([self] { self->RefreshAll(); });
-    return false;
-  }
-  ClearModel();
+DeviceRead DevicePage::ReadFromDevice() {
+  DeviceRead read;
+  if (OpenDevice() != 0) return read;
   if (ReadAll() == dev::kUnusableConfiguration) {
     // Present, but its settings cannot be used: it gets a default image and restarts; the page
     // stays as it is until the device is read after its return.
     RecoverWithDefaults();
-    return false;
+    read.outcome = ReadOutcome::Recovered;
+    return read;
   }
-  const bool read = ReadSettings();
-  connected_ = 1;
+  read.model = ReadSettings(read.complete);
+  read.outcome = ReadOutcome::Connected;
   RegisterCallbacks();
-  // The view follows on the UI thread: the family's read message becomes its read notification.
-  kit::Backend* backend = kit::CurrentBackend();
-  if (backend == nullptr || !backend->PostWindowMessage(frameHandle_, dev::NotificationsOf(family_).readMessage, 0, 0)) {
-    DevicePage* self = this;
-    PostToUi([self] { self->RefreshAll(); });
-  }
   return read;
 }
 
+bool DevicePage::ConnectDevice() {
+  DeviceRead read = ReadFromDevice();
+  const bool connected = read.outcome == ReadOutcome::Connected;
+  const bool complete = read.complete;
+  auto handed = std::make_shared<DeviceRead>(std::move(read));
+  DevicePage* self = this;
+  PostToUi([self, handed] { self->AdoptRead(std::move(*handed)); });
+  // The view follows: the family's read message becomes its read notification.
+  if (connected) {
+    if (kit::Backend* backend = kit::CurrentBackend())
+      backend->PostWindowMessage(frameHandle_, dev::NotificationsOf(family_).readMessage, 0, 0);
+  }
+  return connected && complete;
+}
+
+void DevicePage::AdoptRead(DeviceRead read) {
+  connecting_ = false;
+  switch (read.outcome) {
+    case ReadOutcome::Connected:
+      AdoptModel(std::move(read.model));
+      connected_ = 1;
+      break;  // the read notification that follows refreshes the view
+    case ReadOutcome::NotPresent:
+      connected_ = 0;
+      RefreshAll();
+      break;
+    case ReadOutcome::Recovered: break;
+  }
+  // An arrival or a removal while this connect ran is handled now.
+  if (arrivalPending_) {
+    arrivalPending_ = false;
+    if (connected_.load() != 1 && !awaitingRestart_) {
+      removalPending_ = false;
+      Reconnect();
+      return;
+    }
+  }
+  if (removalPending_) {
+    removalPending_ = false;
+    if (connected_.load() == 1 && frame_ != nullptr) frame_->CheckLostDevices();
+  }
+}
+
+void DevicePage::BeginCommand(int code) {
+  commandRunning_ = true;
+  backEarly_ = false;
+  if (root_ != nullptr) root_->SetEnabled(false);
+  PrepareCommand(code);
+}
+
 void DevicePage::RunDeviceCommand(int code) {
-  SetRootEnabledLater(false);
-  const bool awaitingRestart = RunCommand(code);
-  if (!awaitingRestart) SetRootEnabledLater(true);
+  const CommandResult result = RunCommand(code);
+  DevicePage* self = this;
+  PostToUi([self, result] { self->FinishCommand(result); });
+}
+
+void DevicePage::FinishCommand(const CommandResult& result) {
+  commandRunning_ = false;
+  AdoptCommand(result);
+  if (result.awaitingRestart) {
+    BeginRestartWait();
+    // The device may have been back before the command's result was handed over.
+    if (backEarly_) DeviceBack();
+    return;
+  }
+  backEarly_ = false;
+  if (!result.succeeded && connected_.load() == 1) {
+    // What the device holds is read again, so that the page shows the device as it is.
+    Reconnect();
+    return;
+  }
+  // A device lost meanwhile leaves the page disabled.
+  EnableIfConnected();
+}
+
+void DevicePage::EnableIfConnected() {
+  if (root_ != nullptr && connected_.load() == 1 && !connecting_ && !awaitingRestart_) root_->SetEnabled(true);
+}
+
+void DevicePage::Reconnect() {
+  if (frame_ != nullptr) frame_->ConnectPages({this});
+}
+
+void DevicePage::RunOnWorker(std::function<void()> work, std::function<void()> done) {
+  if (frame_ == nullptr) return;
+  DevicePage* self = this;
+  frame_->RunWorker([self, work = std::move(work), done = std::move(done)]() mutable {
+    if (work) work();
+    self->PostToUi(std::move(done));
+  });
+}
+
+void DevicePage::DeviceBack() {
+  if (commandRunning_) {
+    backEarly_ = true;
+    return;
+  }
+  backEarly_ = false;
+  if (!awaitingRestart_) {
+    // Back after the page gave up waiting: read it like an arrival.
+    if (connected_.load() != 1 && !connecting_) Reconnect();
+    return;
+  }
+  EndRestartWait();
+  OnDeviceBack();
+}
+
+void DevicePage::BeginRestartWait() {
+  awaitingRestart_ = true;
+  if (manager_ != nullptr && frame_ != nullptr) manager_->SetTimer(this, kRestartTimer, frame_->RestartTimeLimitMs());
+}
+
+void DevicePage::EndRestartWait() {
+  awaitingRestart_ = false;
+  if (manager_ != nullptr) manager_->KillTimer(this, kRestartTimer);
+}
+
+void DevicePage::DoEvent(kit::UiEvent& event) {
+  if (event.type == kit::UiEvent::kTimer && event.wParam == kRestartTimer) {
+    if (manager_ != nullptr) manager_->KillTimer(this, kRestartTimer);
+    if (!awaitingRestart_) return;
+    // The device did not come back: it counts as absent, and arrivals count again.
+    EndRestartWait();
+    OnRestartTimedOut();
+    connected_ = 0;
+    RefreshAll();
+    return;
+  }
+  kit::Container::DoEvent(event);
 }
 
 }  // namespace app

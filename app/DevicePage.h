@@ -3,25 +3,30 @@
 // disabling the layout's root, and the shape of ConnectDevice and RunDeviceCommand.
 //
 // A family's page derives from DevicePage and fills in the hooks; everything else is done here
-// once for all six families:
+// once for all six families. Only the UI thread reads or edits a page's model: device work runs
+// on a worker over a model of its own and hands the result to the UI thread, which swaps it in.
 //
-//   ConnectDevice (device worker, or the UI thread on an arrival)
-//     OpenDevice                   InitMCUDevice with the family's ids    -> not 0: not connected
-//     ClearModel                   empty the lists the read fills
-//     ReadAll                      the family's read-all call
-//       0x8000FFFF -> RecoverWithDefaults, return false (flag and view unchanged)
-//     ReadSettings                 the family's read sequence into its model
-//     connected = 1, RegisterCallbacks (change callback -> OnDeviceChanged on the UI thread)
-//     the view is refreshed on the UI thread (the family's read message; RefreshAll)
+//   ConnectDevice (device worker; one connect of a page at a time, the main window sees to it)
+//     ReadFromDevice               default shape:
+//       OpenDevice                 InitMCUDevice with the family's ids    -> not 0: not present
+//       ReadAll                    the family's read-all call
+//         0x8000FFFF -> RecoverWithDefaults (flag and view unchanged)
+//       ReadSettings               the family's read sequence into a fresh model
+//       RegisterCallbacks          change callback -> OnDeviceChanged on the UI thread
+//     the result is handed to the UI thread (AdoptRead: AdoptModel, connected flag, view)
 //
-//   RunDeviceCommand (device worker): root disabled, RunCommand(code), root enabled again unless
-//   RunCommand says the device restarts.
+//   BeginCommand (UI thread, when the main window accepts the request): root disabled,
+//     PrepareCommand (the family copies what the worker will write from)
+//   RunDeviceCommand (device worker): RunCommand(code), the result handed to the UI thread
+//   FinishCommand (UI thread): AdoptCommand; a failed command reads the device again; the root
+//     is enabled again only while connected and unless the device restarts.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "app/FamilyDevice.h"
@@ -31,6 +36,28 @@
 namespace app {
 
 class MainFrame;
+
+// A family's freshly read settings: made on a worker, handed to the UI thread, swapped in there.
+struct FreshModel {
+  virtual ~FreshModel() = default;
+};
+
+enum class ReadOutcome {
+  Connected,   // the fresh model holds the device
+  NotPresent,  // InitMCUDevice failed
+  Recovered,   // unusable settings: a default image was written; the device restarts
+};
+
+struct DeviceRead {
+  ReadOutcome outcome = ReadOutcome::NotPresent;
+  bool complete = true;  // every group read
+  std::unique_ptr<FreshModel> model;
+};
+
+struct CommandResult {
+  bool succeeded = true;         // a failed command leaves the model as the device has it
+  bool awaitingRestart = false;  // the device restarts; the page stays disabled until it is back
+};
 
 class DevicePage : public kit::Container, public kit::INotifyUI, public kit::IDialogBuilderCallback {
  public:
@@ -53,11 +80,32 @@ class DevicePage : public kit::Container, public kit::INotifyUI, public kit::IDi
   // Sub-pages of the layout; the family's page answers its own element names.
   kit::Control* CreateControl(std::wstring_view className) override;
 
-  // --- device worker (or the UI thread for arrivals); no control is touched here
+  // --- device worker; no control and no model of the page is touched here
+  // Reads the device into a fresh model and hands it to the UI thread (before the read message
+  // of the family is posted). True when connected and every read succeeded.
   bool ConnectDevice();
+  // Runs command `code` (prepared by BeginCommand) and hands its result to the UI thread.
   void RunDeviceCommand(int code);
   // InitMCUDevice again with the arguments of the last connect (removal check); 0 = still there.
   std::int32_t ProbeDevice();
+
+  // --- UI thread: the main window's bookkeeping of connects, commands and restarts
+  // A connect of this page is running (on a worker); arrivals meanwhile are remembered.
+  bool Connecting() const { return connecting_; }
+  void SetConnecting() { connecting_ = true; }
+  void RememberArrival() { arrivalPending_ = true; }
+  // A removal while the connect ran: the device is checked again once the connect is over.
+  void RememberRemoval() { removalPending_ = true; }
+  // The device restarts after a command; until it is back (or the time limit passes) the page
+  // stays disabled and the device's absence is expected.
+  bool AwaitingRestart() const { return awaitingRestart_; }
+  // The page was given to a command job: root disabled, the family prepares the command.
+  void BeginCommand(int code);
+  // The library is not to call this page any more; a callback running now is waited for.
+  void DetachFromDevice();
+  // The device reported it is back after a restart (a family's reset callback, handed over).
+  // Before its command's result is in, it is kept until then.
+  void DeviceBack();
 
   // --- UI thread
   // Disabled root while not connected; otherwise enabled, then ShowModel.
@@ -66,8 +114,9 @@ class DevicePage : public kit::Container, public kit::INotifyUI, public kit::IDi
   // started before it and stopped and hidden after it. Returns the operation's result.
   bool WithLoadingAnimation(const std::function<bool()>& operation);
   // UI thread: asks the main window to run command `code` of this page on a device worker (the
-  // family's write notification, sent asynchronously with the code as second parameter). Dropped
-  // while another job runs.
+  // family's write notification, sent asynchronously with the code as second parameter). The
+  // page is disabled at once, so nothing is edited until the command is over; a request the main
+  // window drops (another job runs) gives the page back as it was.
   void RequestCommand(int code);
 
 
@@ -80,24 +129,41 @@ class DevicePage : public kit::Container, public kit::INotifyUI, public kit::IDi
   // "fire_macro_Settings" + suffix as the layout had it, zero LED bytes.
   virtual OpenArgs GetOpenArgs() const;
   virtual std::int32_t OpenDevice();
-  virtual void ClearModel() {}
   virtual std::int32_t ReadAll();
   // The device holds no usable settings. Default: default image 1 written with mode 1.
   virtual void RecoverWithDefaults();
-  // The family's read sequence; false when a read failed (the page still counts as connected).
-  virtual bool ReadSettings() { return true; }
+  // The family's read sequence into a fresh model (nullptr: the family keeps none); `complete`
+  // false when a read failed (the page still counts as connected).
+  virtual std::unique_ptr<FreshModel> ReadSettings(bool& complete) {
+    complete = true;
+    return nullptr;
+  }
   // Default: the family's change callback (where it has one) with this page as context.
   virtual void RegisterCallbacks();
+  // The library is told to call nobody (DetachFromDevice).
+  virtual void UnregisterCallbacks();
+  // Worker: the whole device read. Default: the shape above; a family whose read sequence is one
+  // piece replaces it.
+  virtual DeviceRead ReadFromDevice();
+  // UI thread: the fresh model of a successful read replaces the page's model.
+  virtual void AdoptModel(std::unique_ptr<FreshModel> model) { (void)model; }
+  // UI thread: a command job is about to start; copy what the worker writes from.
+  virtual void PrepareCommand(int code) { (void)code; }
+  // UI thread: the command's worker is done; take over what it changed (when it succeeded).
+  virtual void AdoptCommand(const CommandResult& result) { (void)result; }
+  // UI thread: the restart time limit passed without the device coming back.
+  virtual void OnRestartTimedOut() {}
+  // UI thread: the restarted device is back while the page waited. Default: read it again.
+  virtual void OnDeviceBack() { Reconnect(); }
   // UI thread: the user changed profile or DPI stage on the device itself.
   virtual void OnDeviceChanged(std::int32_t profile, std::int32_t stage) {
     (void)profile;
     (void)stage;
   }
-  // Device worker: performs command `code`; true when the device restarts and the page stays
-  // disabled until it is back.
-  virtual bool RunCommand(int code) {
+  // Device worker: performs command `code` over what PrepareCommand copied.
+  virtual CommandResult RunCommand(int code) {
     (void)code;
-    return false;
+    return {};
   }
   // UI thread: redraws every section from the model (the root is already enabled).
   virtual void ShowModel() {}
@@ -113,14 +179,27 @@ class DevicePage : public kit::Container, public kit::INotifyUI, public kit::IDi
   std::filesystem::path ProgramFolder() const;
   // Thread-safe: runs `task` on the UI thread while the window exists.
   bool PostToUi(std::function<void()> task) const;
-  // Thread-safe: the root enabled or disabled on the UI thread.
-  void SetRootEnabledLater(bool enabled) const;
   kit::Control* Find(std::wstring_view name) const;
+  // UI thread: the device restarts; the page waits for it (see AwaitingRestart).
+  void BeginRestartWait();
+  // UI thread: the device reported it is back (or the wait is given up).
+  void EndRestartWait();
+  // UI thread: after a command or a restart, the root is enabled again while connected.
+  void EnableIfConnected();
+  // UI thread: reads the device again (a connect job of this page).
+  void Reconnect();
+  // UI thread: runs `work` on a device worker and then `done` on the UI thread (the window waits
+  // for the worker before its pages go).
+  void RunOnWorker(std::function<void()> work, std::function<void()> done);
+  // UI thread: the view of a finished read (flag, model, enabled, redrawn).
+  void AdoptRead(DeviceRead read);
+  void DoEvent(kit::UiEvent& event) override;
 
   std::atomic<int> connected_{0};
 
  private:
   static void HALVREN_DEVICE_CALL ChangeTrampoline(std::int32_t* profile, std::int32_t* stage, void* context);
+  void FinishCommand(const CommandResult& result);
 
   MainFrame* frame_;
   Family family_;
@@ -131,6 +210,14 @@ class DevicePage : public kit::Container, public kit::INotifyUI, public kit::IDi
   bool fireMacroFlag_ = false;
   OpenArgs lastOpen_{};
   std::atomic<bool> callbackRegistered_{false};
+  // UI thread only.
+  bool connecting_ = false;
+  bool arrivalPending_ = false;
+  bool removalPending_ = false;
+  bool awaitingRestart_ = false;
+  bool commandRunning_ = false;
+  bool backEarly_ = false;
+  bool detached_ = false;
 };
 
 }  // namespace app

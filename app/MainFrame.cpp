@@ -78,13 +78,18 @@ MainFrame::~MainFrame() {
 }
 
 void MainFrame::OnNativeDestroyed() {
-  // A worker may still be inside a page's ConnectDevice or RunDeviceCommand; it never waits for
-  // the UI thread, so waiting for it here ends.
+  // No library calls a page back any more (a callback running now is waited for), then the
+  // workers still inside a page are waited for; neither waits for the UI thread, so this ends.
+  for (DevicePage* page : pages_) {
+    if (page != nullptr) page->DetachFromDevice();
+  }
   for (Worker& worker : workers_) {
     if (worker.thread.joinable()) worker.thread.join();
   }
   workers_.clear();
   progress_ = nullptr;  // closes with its owner
+  jobToken_ = 0;
+  commandPage_ = nullptr;
   kit::Window::OnNativeDestroyed();
 }
 
@@ -188,8 +193,17 @@ void MainFrame::Notify(kit::Notification& msg) {
   }
   for (const WriteRequest& request : kWriteRequests) {
     if (msg.Is(request.name)) {
-      // While a job runs (its progress box is open) requests are dropped, not queued.
-      if (progress_ == nullptr) StartDeviceJob(request.mode, &RunCommandJob, static_cast<int>(msg.lParam));
+      DevicePage* page = GetPage(static_cast<Family>(static_cast<int>(request.mode) - 1));
+      // While a job runs (its progress box is open) requests are dropped, not queued; so are the
+      // requests of a page whose device is being read or restarts.
+      const bool accepted = !JobRunning() && page != nullptr && page->GetConnected() == 1 && !page->Connecting() &&
+                            !page->AwaitingRestart();
+      if (accepted) {
+        StartDeviceJob(request.mode, &RunCommandJob, static_cast<int>(msg.lParam));
+      } else if (page != nullptr && page != commandPage_) {
+        // The page disabled itself when it asked; it is given back as it was.
+        page->RefreshAll();
+      }
       return;
     }
   }
@@ -217,20 +231,59 @@ void MainFrame::StartDeviceJob(JobMode mode, JobBody body, int param) {
     case JobMode::Dorn: job.dorn = page(Family::Dorn); break;
     case JobMode::Quill: job.quill = page(Family::Quill); break;
   }
+  // Only this job's own end closes its progress box.
+  job.token = ++lastToken_;
+  jobToken_ = job.token;
   if (progress_ == nullptr) {
     auto* progress = new ReadProgress(this);
     if (progress->Open()) progress_ = progress;
   }
-  JoinFinishedWorkers();
+  if (mode == JobMode::ConnectAll) {
+    for (DevicePage* p : {job.tarn, job.brisa, job.brisaDriver, job.velk, job.dorn, job.quill}) {
+      if (p != nullptr) p->SetConnecting();
+    }
+  } else {
+    for (DevicePage* p : {job.tarn, job.brisa, job.brisaDriver, job.velk, job.dorn, job.quill}) {
+      if (p == nullptr) continue;
+      commandPage_ = p;
+      p->BeginCommand(param);
+    }
+  }
   std::function<void()> readPointer = mode == JobMode::ConnectAll ? options_.readPointerSettings : nullptr;
-  auto done = std::make_shared<std::atomic<bool>>(false);
-  std::thread thread([body, job, readPointer, done] {
-    platform::RaiseCurrentThreadPriority();
+  RunWorker([body, job, readPointer] {
     if (readPointer) readPointer();
     body(job);
+  });
+}
+
+void MainFrame::RunWorker(std::function<void()> work) {
+  JoinFinishedWorkers();
+  auto done = std::make_shared<std::atomic<bool>>(false);
+  std::thread thread([work = std::move(work), done] {
+    platform::RaiseCurrentThreadPriority();
+    work();
     done->store(true);
   });
   workers_.push_back(Worker{std::move(thread), done});
+}
+
+void MainFrame::ConnectPages(const std::vector<DevicePage*>& pages) {
+  std::vector<DevicePage*> connect;
+  for (DevicePage* page : pages) {
+    if (page == nullptr) continue;
+    // One connect of a page at a time: an arrival meanwhile is handled after it.
+    if (page->Connecting()) {
+      page->RememberArrival();
+      continue;
+    }
+    page->SetConnecting();
+    connect.push_back(page);
+  }
+  kit::NativeHandle window = GetHWND();
+  RunWorker([connect, window] {
+    for (DevicePage* page : connect) page->ConnectDevice();
+    if (kit::Backend* backend = kit::CurrentBackend()) backend->PostWindowMessage(window, dev::UM_JOB_END, 0, 0);
+  });
 }
 
 void MainFrame::JoinFinishedWorkers() {
@@ -247,17 +300,23 @@ void MainFrame::JoinFinishedWorkers() {
 
 void MainFrame::ReconnectLostDevices() {
   if (options_.arrivalsSuspended && options_.arrivalsSuspended()) return;
+  std::vector<DevicePage*> absent;
   for (Family family : dev::kAllFamilies) {
     DevicePage* page = GetPage(family);
-    if (page != nullptr && page->GetConnected() != 1) page->ConnectDevice();
+    // A page whose device restarts is connected again when the device reports it is back.
+    if (page != nullptr && page->GetConnected() != 1 && !page->AwaitingRestart()) absent.push_back(page);
   }
-  PostMessage(dev::UM_JOB_END);
+  // The pass ends on its worker; its "Update_Profile" ends nobody's job.
+  ConnectPages(absent);
 }
 
 void MainFrame::CheckLostDevices() {
   for (Family family : dev::kAllFamilies) {
     DevicePage* page = GetPage(family);
-    if (page == nullptr || page->GetConnected() != 1) continue;
+    // A page being read is checked once its read is over; a restarting device is expected to be
+    // away.
+    if (page != nullptr && page->Connecting()) page->RememberRemoval();
+    if (page == nullptr || page->GetConnected() != 1 || page->Connecting() || page->AwaitingRestart()) continue;
     if (page->ProbeDevice() != 0) {
       // The Velk device is given a moment before it is reported lost.
       if (family == Family::Velk) std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -283,9 +342,17 @@ std::intptr_t MainFrame::HandleMessage(std::uint32_t msg, std::uintptr_t wParam,
     handled = true;
     return 1;
   }
-  if (msg == dev::UM_JOB_END && progress_ != nullptr) {
-    progress_->PostMessage(msg, wParam, lParam);
-    progress_ = nullptr;
+  if (msg == dev::UM_JOB_END) {
+    // Passes end with 0; a job with its own token. Another job's end never closes this box.
+    if (wParam != 0 && wParam == jobToken_) {
+      if (progress_ != nullptr) progress_->PostMessage(msg, wParam, lParam);
+      progress_ = nullptr;
+      jobToken_ = 0;
+      commandPage_ = nullptr;
+    } else if (wParam == 0 && jobToken_ == 0 && progress_ != nullptr) {
+      progress_->PostMessage(msg, wParam, lParam);
+      progress_ = nullptr;
+    }
     JoinFinishedWorkers();
   }
   if (std::optional<std::wstring_view> name = dev::NotificationForMessage(msg)) {

@@ -37,6 +37,8 @@ struct MainFrameOptions {
   std::wstring temporaryFolder;
   // Set to true when the window object deletes itself (a creation that failed half-way may).
   std::shared_ptr<bool> deleted;
+  // How long a page waits for a restarting device before it shows it as absent.
+  std::uint32_t restartTimeLimitMs = 15000;
 };
 
 // Process-wide paths set up by the main window's construction, for the file operations of other
@@ -62,12 +64,20 @@ class MainFrame : public kit::Window {
 
   // --- device jobs (UI thread)
   void StartDeviceJob(JobMode mode, JobBody body, int param);
-  // Arrival: connects every page that is not connected (unless arrivals are suspended).
+  // Arrival: connects every page that is not connected (unless arrivals are suspended) on a
+  // worker; a page whose connect is running remembers the arrival and is connected after it.
   void ReconnectLostDevices();
   // Removal: re-tests every connected page; a gone device posts its lost message.
   void CheckLostDevices();
-  bool JobRunning() const { return progress_ != nullptr; }
+  // A job with its progress box runs (connect-all or one command).
+  bool JobRunning() const { return progress_ != nullptr || jobToken_ != 0; }
   ReadProgress* GetProgress() const { return progress_; }
+  // Connects `pages` one after another on one worker (each page at most once at a time), then
+  // ends like an arrival pass ("Update_Profile" without ending anyone's job).
+  void ConnectPages(const std::vector<DevicePage*>& pages);
+  // Runs `work` on a device worker; the window waits for it before its pages go.
+  void RunWorker(std::function<void()> work);
+  std::uint32_t RestartTimeLimitMs() const { return options_.restartTimeLimitMs; }
 
   // --- localisation (UI thread)
   void SetLanguage(const std::wstring& file);
@@ -88,6 +98,10 @@ class MainFrame : public kit::Window {
   halvren::device::DLLFunctionManager& devices_;
   MainFrameOptions options_;
   ReadProgress* progress_ = nullptr;
+  // The running job's token (its end message carries it); 0 when none. Passes end with 0.
+  std::uintptr_t jobToken_ = 0;
+  std::uintptr_t lastToken_ = 0;
+  DevicePage* commandPage_ = nullptr;
   void* deviceNotification_ = nullptr;
   std::array<DevicePage*, halvren::device::kFamilyCount> pages_{};
   std::filesystem::path programFolder_;

@@ -40,6 +40,8 @@ function(halvren_add_tests name)
       HALVREN_BIN_DIR="${HALVREN_BIN_DIR}"
       HALVREN_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
       ${T_DEFINITIONS})
+    # The emulated libraries find the fake device-event source of the test program by name.
+    set_target_properties(tests_${name} PROPERTIES ENABLE_EXPORTS ON)
     set_property(GLOBAL APPEND PROPERTY HALVREN_NATIVE_TEST_TARGETS tests_${name})
   endif()
 endfunction()

@@ -139,8 +139,9 @@ CommandOutcome RunVelkCommand(int code, MouseProfileModel& model, VelkPageState&
       break;
     }
     case VelkCommand::CmdPollingRate:
+      page.rateChanged.store(true);
       ok = WritePollingRate(model, device);
-      if (ok) page.rateChanged = true;
+      if (!ok) page.rateChanged.store(false);
       break;
     case VelkCommand::CmdLighting: ok = WriteLighting(model, device); break;
     case VelkCommand::CmdRestoreProfile1: ok = restore(0); break;
@@ -174,8 +175,7 @@ RestartOutcome HandleVelkRestart(std::int32_t status, MouseProfileModel& model, 
                                  MouseDevice& device) {
   if (status != 0) return RestartOutcome::Ignored;
   VelkResetPending().store(0);
-  if (page.rateChanged) {
-    page.rateChanged = false;
+  if (page.rateChanged.exchange(false)) {
     ReadPollingRate(model, device);
     return RestartOutcome::PollingRateRead;
   }

@@ -98,7 +98,9 @@ struct VelkPageState {
   std::int32_t pendingStage = -1;     // CmdSensitivity: stage number, -1 count / current only
   std::int32_t pendingButton = 0;     // CmdButton: buttonIndex in the active profile
   std::int32_t pendingStripLed = 0;   // CmdStripLed
-  bool rateChanged = false;           // set by CmdPollingRate, cleared by the restart
+  // Set by CmdPollingRate before its write (the restart may be reported before the write returns)
+  // and cleared when the write fails or the restart has been handled; read on the UI thread.
+  std::atomic<bool> rateChanged{false};
   std::filesystem::path imagePath;    // save, import, restore
   std::array<RapidFireFields, kFireSlotCount> rapidFire{};
 };

@@ -13,4 +13,13 @@ std::wstring CrashDumpPath(const std::wstring& tempFolder, size_t bufferChars)
     return path;
 }
 
+void PrepareCrashDumpPath(const std::wstring& tempFolder, wchar_t* buffer, size_t bufferChars)
+{
+    if (buffer == nullptr || bufferChars == 0)
+        return;
+    const std::wstring path = CrashDumpPath(tempFolder, bufferChars);
+    path.copy(buffer, path.size());
+    buffer[path.size()] = L'\0';
+}
+
 }  // namespace platform

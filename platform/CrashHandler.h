@@ -15,4 +15,8 @@ void InstallCrashHandler(unsigned flags);
 // the folder is unknown or the whole path would not fit in a buffer of bufferChars characters.
 std::wstring CrashDumpPath(const std::wstring& tempFolder, size_t bufferChars = 260);
 
+// The dump path written into a fixed buffer ahead of any crash, because the crash filter must not
+// allocate (after a heap corruption it could not). An empty string when there is none.
+void PrepareCrashDumpPath(const std::wstring& tempFolder, wchar_t* buffer, size_t bufferChars);
+
 }  // namespace platform

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace platform {
@@ -39,6 +40,15 @@ DeviceNotificationHandle RegisterHidNotifications(void* window);
 // How many registrations were made in this process (for checks of the start-up sequence).
 int HidRegistrationCount();
 
+#ifndef _WIN32
+// Natively a fake source plays the system's part: whoever plays the devices (the emulated
+// libraries, a test) calls halvren_fake_device_interface_event with an event code, and every
+// window registered above receives it through the sink the UI layer installed (the window, the
+// event code as wParam, a device-interface header that stays valid as lParam).
+using FakeDeviceEventSink = std::function<void(void* window, std::uintptr_t event, std::intptr_t header)>;
+void SetFakeDeviceEventSink(FakeDeviceEventSink sink);
+#endif
+
 // Raises the calling thread to the highest normal priority (device workers).
 void RaiseCurrentThreadPriority();
 
@@ -46,3 +56,7 @@ void RaiseCurrentThreadPriority();
 std::wstring TemporaryFolder();
 
 }  // namespace platform
+
+#ifndef _WIN32
+extern "C" __attribute__((visibility("default"))) void halvren_fake_device_interface_event(unsigned long event);
+#endif

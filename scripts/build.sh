@@ -2,6 +2,7 @@
 # Builds one or both trees: scripts/build.sh [native|windows|all] [extra ninja targets...]
 #   native  -> build/native   (Linux g++, AddressSanitizer + UBSan, tests and benchmarks)
 #   windows -> build/windows  (mingw-w64, static) and the product in dist/
+#   tsan    -> build/tsan     (Linux g++, ThreadSanitizer; only the suites that start threads)
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 which="${1:-all}"; shift || true
@@ -42,9 +43,26 @@ build_windows() {
   cp -r "$top/res/Skin" "$dist/res/Skin"
 }
 
+# The suites whose code starts threads (device jobs, library callbacks, the emulated devices).
+tsan_targets=(tests_shell tests_velk_page tests_emulator tests_emulator_native tests_device)
+
+build_tsan() {
+  mkdir -p "$broot"
+  configure "$broot/tsan" -DCMAKE_BUILD_TYPE=Debug -DHALVREN_SANITIZE=OFF \
+    -DCMAKE_CXX_FLAGS_DEBUG="-g -O1 -fsanitize=thread" -DCMAKE_C_FLAGS_DEBUG="-g -O1 -fsanitize=thread" \
+    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=thread" \
+    -DHALVREN_DIST_DIR="$broot/tsan/dist"
+  if [[ $# -gt 0 ]]; then
+    cmake --build "$broot/tsan" -j "$jobs" -- -k 0 "$@"
+  else
+    cmake --build "$broot/tsan" -j "$jobs" -- -k 0 "${tsan_targets[@]}"
+  fi
+}
+
 case "$which" in
   native) build_native "$@" ;;
+  tsan) build_tsan "$@" ;;
   windows) build_windows "$@" ;;
   all) build_native "$@"; build_windows "$@" ;;
-  *) echo "usage: scripts/build.sh [native|windows|all] [ninja targets...]" >&2; exit 2 ;;
+  *) echo "usage: scripts/build.sh [native|windows|tsan|all] [ninja targets...]" >&2; exit 2 ;;
 esac

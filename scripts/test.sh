@@ -13,9 +13,27 @@ passed=0
 failed=0
 failures=()
 
+# How long each stage took, printed as it ends and again at the end.
+stage_names=()
+stage_secs=()
+stage_name=""
+stage_start=0
+stage() { # name of the stage that begins now (empty: none)
+  local now=$SECONDS
+  if [[ -n "$stage_name" ]]; then
+    stage_names+=("$stage_name"); stage_secs+=($((now - stage_start)))
+    printf '== %s took %d s\n' "$stage_name" $((now - stage_start))
+  fi
+  stage_name="$1"; stage_start=$now
+  [[ -n "$1" ]] && printf '== %s\n' "$1"
+  return 0
+}
+
+stage "native build"
 if ! bash scripts/build.sh native; then
   echo "native build failed"; failed=$((failed + 1)); failures+=("native build")
 fi
+stage "windows build"
 if ! bash scripts/build.sh windows; then
   echo "windows build failed"; failed=$((failed + 1)); failures+=("windows build")
 fi
@@ -37,6 +55,7 @@ count_gtest() { # name, log, exit code
   fi
 }
 
+stage "native tests (AddressSanitizer, UBSan)"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 if [[ -f build/native/native-tests.txt ]]; then
@@ -52,6 +71,27 @@ if [[ -f build/native/native-tests.txt ]]; then
   done < build/native/native-tests.txt
 fi
 
+# The suites that start threads, again under ThreadSanitizer: any report fails the suite.
+stage "ThreadSanitizer build"
+if bash scripts/build.sh tsan; then
+  stage "ThreadSanitizer tests"
+  for name in tests_shell tests_velk_page tests_emulator tests_emulator_native tests_device; do
+    exe="build/tsan/bin/$name"
+    log="$logdir/$name.tsan.log"
+    if [[ ! -x "$exe" ]]; then
+      echo "$name (tsan): not built"; failed=$((failed + 1)); failures+=("$name (tsan) not built"); continue
+    fi
+    (cd "$(dirname "$exe")" && TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1" \
+      timeout 900 "./$name" >"$log" 2>&1); rc=$?
+    if grep -aq 'WARNING: ThreadSanitizer' "$log" && [[ $rc -eq 0 ]]; then rc=66; fi
+    count_gtest "$name (tsan)" "$log" "$rc"
+    grep -aA12 'WARNING: ThreadSanitizer' "$log" | head -n 30
+  done
+else
+  echo "ThreadSanitizer build failed"; failed=$((failed + 1)); failures+=("ThreadSanitizer build")
+fi
+
+stage "windows tests and end-to-end checks (Wine)"
 source scripts/wine-env.sh
 if xvfb_start; then
   wine_prepare
@@ -86,6 +126,11 @@ if xvfb_start; then
 else
   failed=$((failed + 1)); failures+=("virtual display")
 fi
+
+stage ""
+echo "Stage timings:"
+for i in "${!stage_names[@]}"; do printf '  %-45s %5d s\n' "${stage_names[$i]}" "${stage_secs[$i]}"; done
+printf '  %-45s %5d s\n' "total" "$SECONDS"
 
 if [[ ${#failures[@]} -gt 0 ]]; then
   echo "Failures:"; printf '  %s\n' "${failures[@]}"

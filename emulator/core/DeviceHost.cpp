@@ -2,7 +2,21 @@
 
 #include <algorithm>
 
+#include "device/DeviceIds.h"
+#include "emulator/core/HidEvents.h"
+
 namespace halvren::emu {
+
+namespace {
+int ProductIdOf(Family family) {
+    switch (family) {
+        case Family::Tarn: return halvren::device::kKeyboardProductId;
+        case Family::Brisa:
+        case Family::Brisa_Driver: return halvren::device::kBrisaProductId;
+        default: return halvren::device::kMouseProductId;
+    }
+}
+}  // namespace
 
 DeviceHost::DeviceHost(Family family) : family_(family), files_(DefaultStateDir(), family) {
     DeviceLock lock(files_, false);
@@ -17,6 +31,7 @@ DeviceFiles& DeviceHost::FilesLocked() {
         working_.reset();
         restarting_ = false;
         backUnreported_ = false;
+        visibleKnown_ = false;
         DeviceLock lock(files_, false);
         pressesSeen_ = files_.Presses();
         pressesSeenByWorking_ = pressesSeen_;
@@ -35,7 +50,7 @@ DeviceHost::~DeviceHost() {
 
 bool DeviceHost::PresentLocked(bool lookUpFolder) {
     DeviceFiles& files = lookUpFolder ? FilesLocked() : files_;
-    if (restarting_ && std::chrono::steady_clock::now() < restartUntil_) return false;
+    if (restarting_ && (std::chrono::steady_clock::now() < restartUntil_ || !faults_.RestartMayEnd(files))) return false;
     return files.Plugged();
 }
 
@@ -113,6 +128,9 @@ void DeviceHost::Restart() {
     std::lock_guard<std::mutex> g(mutex_);
     restarting_ = true;
     backUnreported_ = false;
+    // Only a restart that begins while a callback is registered is reported: a device cannot
+    // report what happened before it was asked.
+    restartWatched_ = reset_ != nullptr;
     restartUntil_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     working_.reset();
     EnsureThreadLocked();
@@ -134,6 +152,15 @@ void DeviceHost::SetResetCallback(ResetFn fn, void* context) {
     wake_.notify_all();
 }
 
+std::optional<std::int32_t> DeviceHost::Enter(const char* entryPoint) {
+    DeviceFiles files(DefaultStateDir(), family_);
+    {
+        std::lock_guard<std::mutex> g(mutex_);
+        EnsureThreadLocked();
+    }
+    return faults_.Enter(files, entryPoint);
+}
+
 void DeviceHost::EnsureThreadLocked() {
     if (thread_.joinable()) return;
     // Read here, on the caller's thread: the library's own thread never reads the environment.
@@ -150,19 +177,34 @@ void DeviceHost::Run() {
         auto wait = poll;
         if (restarting_) {
             auto left = std::chrono::duration_cast<std::chrono::milliseconds>(restartUntil_ - std::chrono::steady_clock::now());
-            wait = std::clamp(left, std::chrono::milliseconds(0), poll);
+            // A restart held by a fault is looked at again at the poll interval.
+            wait = left.count() > 0 ? std::min(left, poll) : poll;
+            if (left.count() <= 0 && !faults_.RestartMayEnd(files_)) wait = poll;
+            else if (left.count() <= 0) wait = std::chrono::milliseconds(0);
         }
         wake_.wait_for(g, wait);
         if (stop_) break;
         // The folder in use is the one the last call found; calls switch it, this thread does not.
 
-        if (restarting_ && std::chrono::steady_clock::now() >= restartUntil_) {
+        if (restarting_ && std::chrono::steady_clock::now() >= restartUntil_ && faults_.RestartMayEnd(files_)) {
             restarting_ = false;
-            backUnreported_ = Info(family_).hasResetCallback;
+            backUnreported_ = Info(family_).hasResetCallback && restartWatched_;
         }
-        // The program registers its reset callback right after the command that restarts the
-        // device; a restart that ended before that is reported at the registration.
-        if (backUnreported_ && reset_ != nullptr && files_.Plugged()) {
+        // The program hears of the device coming and going as the system would tell it.
+        const bool visible = !restarting_ && files_.Plugged();
+        if (!visibleKnown_ || visible != visible_) {
+            const bool announce = visibleKnown_;
+            visibleKnown_ = true;
+            visible_ = visible;
+            if (announce) {
+                g.unlock();
+                DeliverHidEvent(visible ? HidEvent::Arrival : HidEvent::Removal, halvren::device::kCommonVendorId, ProductIdOf(family_));
+                g.lock();
+                continue;
+            }
+        }
+        if (backUnreported_ && reset_ == nullptr) backUnreported_ = false;
+        if (backUnreported_ && files_.Plugged()) {
             backUnreported_ = false;
             ResetFn fn = reset_;
             void* context = resetContext_;

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "emulator/core/DeviceMemory.h"
+#include "emulator/core/Faults.h"
 #include "emulator/core/Family.h"
 #include "emulator/core/Image.h"
 #include "emulator/core/StateFolder.h"
@@ -103,6 +104,11 @@ public:
     void SetChangeCallback(ChangeFn fn, void* context);
     void SetResetCallback(ResetFn fn, void* context);
 
+    // At the start of every entry point: the injected faults of the device (emulator/core/Faults.h);
+    // a value is the entry point's answer. Also starts the library's thread, which tells the
+    // program about plugging, unplugging and restarts.
+    std::optional<std::int32_t> Enter(const char* entryPoint);
+
 private:
     bool PresentLocked(bool lookUpFolder = true);
     // The files of the device in the current state folder. The folder is looked up on every
@@ -127,6 +133,10 @@ private:
     std::chrono::steady_clock::time_point restartUntil_{};
     bool restarting_ = false;
     bool backUnreported_ = false;  // back from a restart, not yet told to a reset callback
+    bool restartWatched_ = false;  // a reset callback was registered when the restart began
+    bool visible_ = false;         // as the program was last told (plugged and not restarting)
+    bool visibleKnown_ = false;
+    FaultInjector faults_;
 
     ChangeFn change_ = nullptr;
     void* changeContext_ = nullptr;

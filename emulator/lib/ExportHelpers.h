@@ -12,6 +12,13 @@
 // EP(Device_Get_Number_CPI) -> Device_Get_Number_CPI_Velk when EMU_SUFFIX is _Velk.
 #define EP(stem) EMU_CAT(stem, EMU_SUFFIX)
 
+// First statement of every exported entry point: the device's injected faults answer for it when
+// one is set for this entry point (emulator/core/Faults.h).
+#define EMU_ENTRY()                                                           \
+    do {                                                                      \
+        if (const auto injected_ = Host().Enter(__func__)) return *injected_; \
+    } while (0)
+
 namespace halvren::emu {
 
 inline bool InRange(std::int32_t v, std::int32_t lo, std::int32_t hi) { return v >= lo && v <= hi; }

@@ -54,6 +54,7 @@ int32_t SetByte(std::size_t at, int32_t value, int32_t lo, int32_t hi) {
 }  // namespace
 
 int32_t EP(InitMCUDevice)(int32_t vendor, int32_t product, int32_t /*fireMacroFlag*/) {
+    EMU_ENTRY();
     if (vendor != ids::kCommonVendorId || product != ids::kMouseProductId) return kFail;
     return Host().Present() ? kOk : kFail;
 }
@@ -61,6 +62,7 @@ int32_t EP(InitMCUDevice)(int32_t vendor, int32_t product, int32_t /*fireMacroFl
 #if EMU_FAMILY == EMU_VELK
 // The status word tells the two Velk variants apart: 0 basic, 1 LED strip.
 int32_t ReadDeviceData_Velk(int32_t* status) {
+    EMU_ENTRY();
     if (status == nullptr) return kFail;
     return Host().Read([&](const Image& im, Variant v) {
         *status = v == Variant::Strip ? 1 : 0;
@@ -69,16 +71,26 @@ int32_t ReadDeviceData_Velk(int32_t* status) {
 }
 #else
 int32_t EP(ReadDeviceData)() {
+    EMU_ENTRY();
     return Host().Read([&](const Image& im, Variant) { return ImageUsable(kFamily, im) ? kOk : kUnusable; });
 }
 #endif
 
-int32_t EP(Device_Get_Number_CPI)(int32_t* count) { return GetByte(vdq::kCpiCount, count); }
-int32_t EP(Device_Set_Number_CPI)(int32_t count) { return SetByte(vdq::kCpiCount, count, 1, kStages); }
-int32_t EP(Device_Get_Current_CPI_Gear)(int32_t* stage) { return GetByte(vdq::kCpiGear, stage); }
-int32_t EP(Device_Set_Current_CPI_Gear)(int32_t stage) { return SetByte(vdq::kCpiGear, stage, 1, kStages); }
+int32_t EP(Device_Get_Number_CPI)(int32_t* count) {
+    EMU_ENTRY();
+    return GetByte(vdq::kCpiCount, count); }
+int32_t EP(Device_Set_Number_CPI)(int32_t count) {
+    EMU_ENTRY();
+    return SetByte(vdq::kCpiCount, count, 1, kStages); }
+int32_t EP(Device_Get_Current_CPI_Gear)(int32_t* stage) {
+    EMU_ENTRY();
+    return GetByte(vdq::kCpiGear, stage); }
+int32_t EP(Device_Set_Current_CPI_Gear)(int32_t stage) {
+    EMU_ENTRY();
+    return SetByte(vdq::kCpiGear, stage, 1, kStages); }
 
 int32_t EP(Device_Get_CPI_Value)(int32_t stage, int32_t* value) {
+    EMU_ENTRY();
     if (!InRange(stage, 0, kStages - 1) || value == nullptr) return kFail;
     return Host().Read([&](const Image& im, Variant) {
         *value = Get16(im, vdq::kStageValue + 2 * static_cast<std::size_t>(stage));
@@ -87,6 +99,7 @@ int32_t EP(Device_Get_CPI_Value)(int32_t stage, int32_t* value) {
 }
 
 int32_t EP(Device_Set_CPI_Value)(int32_t stage, int32_t value) {
+    EMU_ENTRY();
     if (!InRange(stage, 0, kStages - 1) || !InRange(value, 0, 0xFFFF)) return kFail;
     return Host().Modify([&](Image& im, Variant) {
         Put16(im, vdq::kStageValue + 2 * static_cast<std::size_t>(stage), static_cast<unsigned>(value));
@@ -95,6 +108,7 @@ int32_t EP(Device_Set_CPI_Value)(int32_t stage, int32_t value) {
 }
 
 int32_t EP(Device_Get_CPI_Color)(int32_t stage, uint8_t* red, uint8_t* green, uint8_t* blue) {
+    EMU_ENTRY();
     if (!InRange(stage, 0, kStages - 1) || !red || !green || !blue) return kFail;
     return Host().Read([&](const Image& im, Variant) {
         const std::size_t at = vdq::kStageColor + 3 * static_cast<std::size_t>(stage);
@@ -106,6 +120,7 @@ int32_t EP(Device_Get_CPI_Color)(int32_t stage, uint8_t* red, uint8_t* green, ui
 }
 
 int32_t EP(Device_Set_CPI_Color)(int32_t stage, int32_t red, int32_t green, int32_t blue) {
+    EMU_ENTRY();
     if (!InRange(stage, 0, kStages - 1) || !IsByte(red) || !IsByte(green) || !IsByte(blue)) return kFail;
     return Host().Modify([&](Image& im, Variant) {
         const std::size_t at = vdq::kStageColor + 3 * static_cast<std::size_t>(stage);
@@ -116,9 +131,12 @@ int32_t EP(Device_Set_CPI_Color)(int32_t stage, int32_t red, int32_t green, int3
     });
 }
 
-int32_t EP(Devcie_Get_Key_Mode)(int32_t* profile) { return GetByte(vdq::kProfile, profile); }
+int32_t EP(Devcie_Get_Key_Mode)(int32_t* profile) {
+    EMU_ENTRY();
+    return GetByte(vdq::kProfile, profile); }
 
 int32_t EP(Devcie_Set_Key_Mode)(int32_t profile) {
+    EMU_ENTRY();
     return Host().Modify([&](Image& im, Variant v) {
         if (!InRange(profile, 0, ProfileCount(kFamily, v) - 1)) return kFail;
         im[vdq::kProfile] = Lo(profile);
@@ -126,10 +144,13 @@ int32_t EP(Devcie_Set_Key_Mode)(int32_t profile) {
     });
 }
 
-int32_t EP(Devcie_Get_Report_Rate)(int32_t* level) { return GetByte(vdq::kRate, level); }
+int32_t EP(Devcie_Get_Report_Rate)(int32_t* level) {
+    EMU_ENTRY();
+    return GetByte(vdq::kRate, level); }
 
 // A new polling rate takes effect after the mouse restarts.
 int32_t EP(Devcie_Set_Report_Rate)(int32_t level) {
+    EMU_ENTRY();
     const int rc = SetByte(vdq::kRate, level, 0, 3);
     if (rc == kOk) Host().Restart();
     return rc;
@@ -137,6 +158,7 @@ int32_t EP(Devcie_Set_Report_Rate)(int32_t level) {
 
 #if EMU_FAMILY == EMU_VELK
 int32_t Device_Get_LED_Breath_Rate_Velk(int32_t* speed, int32_t* brightness) {
+    EMU_ENTRY();
     if (speed == nullptr || brightness == nullptr) return kFail;
     return Host().Read([&](const Image& im, Variant) {
         *speed = im[vdq::kLedSpeed];
@@ -145,6 +167,7 @@ int32_t Device_Get_LED_Breath_Rate_Velk(int32_t* speed, int32_t* brightness) {
     });
 }
 int32_t Device_Set_LED_Breath_Rate_Velk(int32_t speed, int32_t brightness) {
+    EMU_ENTRY();
     if (!IsByte(speed) || !InRange(brightness, 0, 1)) return kFail;
     return Host().Modify([&](Image& im, Variant) {
         im[vdq::kLedSpeed] = Lo(speed);
@@ -153,11 +176,16 @@ int32_t Device_Set_LED_Breath_Rate_Velk(int32_t speed, int32_t brightness) {
     });
 }
 #elif EMU_FAMILY == EMU_DORN
-int32_t Device_Get_LED_Breath_Rate_Dorn(int32_t* speed) { return GetByte(vdq::kLedSpeed, speed); }
-int32_t Device_Set_LED_Breath_Rate_Dorn(int32_t speed) { return SetByte(vdq::kLedSpeed, speed, 0, 255); }
+int32_t Device_Get_LED_Breath_Rate_Dorn(int32_t* speed) {
+    EMU_ENTRY();
+    return GetByte(vdq::kLedSpeed, speed); }
+int32_t Device_Set_LED_Breath_Rate_Dorn(int32_t speed) {
+    EMU_ENTRY();
+    return SetByte(vdq::kLedSpeed, speed, 0, 255); }
 #else
 // The colour flag names the lighting kind (0 RGB, 1 another kind); the mouse keeps the last one.
 int32_t Device_Get_LED_Breath_Rate_Quill(int32_t* speed, int32_t* brightness, int32_t colourFlag) {
+    EMU_ENTRY();
     if (speed == nullptr || brightness == nullptr || !InRange(colourFlag, 0, 1)) return kFail;
     return Host().Read([&](const Image& im, Variant) {
         *speed = im[vdq::kLedSpeed];
@@ -166,6 +194,7 @@ int32_t Device_Get_LED_Breath_Rate_Quill(int32_t* speed, int32_t* brightness, in
     });
 }
 int32_t Device_Set_LED_Breath_Rate_Quill(int32_t speed, int32_t brightness, int32_t colourFlag) {
+    EMU_ENTRY();
     if (!IsByte(speed) || !InRange(brightness, 0, 1) || !InRange(colourFlag, 0, 1)) return kFail;
     return Host().Modify([&](Image& im, Variant) {
         im[vdq::kLedSpeed] = Lo(speed);
@@ -176,10 +205,15 @@ int32_t Device_Set_LED_Breath_Rate_Quill(int32_t speed, int32_t brightness, int3
 }
 #endif
 
-int32_t EP(Device_Get_LED_Breath_Mode)(int32_t* mode) { return GetByte(vdq::kLedMode, mode); }
-int32_t EP(Device_Set_LED_Breath_Mode)(int32_t mode) { return SetByte(vdq::kLedMode, mode, 0, 255); }
+int32_t EP(Device_Get_LED_Breath_Mode)(int32_t* mode) {
+    EMU_ENTRY();
+    return GetByte(vdq::kLedMode, mode); }
+int32_t EP(Device_Set_LED_Breath_Mode)(int32_t mode) {
+    EMU_ENTRY();
+    return SetByte(vdq::kLedMode, mode, 0, 255); }
 
 int32_t EP(Device_Get_Fire_Key_Data)(int32_t slot, int32_t* countIndex, int32_t* interval) {
+    EMU_ENTRY();
     if (!InRange(slot, 0, kFireSlots - 1) || countIndex == nullptr || interval == nullptr) return kFail;
     return Host().Read([&](const Image& im, Variant) {
         const std::size_t at = vdq::kFireKeys + 3 * static_cast<std::size_t>(slot);
@@ -190,6 +224,7 @@ int32_t EP(Device_Get_Fire_Key_Data)(int32_t slot, int32_t* countIndex, int32_t*
 }
 
 int32_t EP(Device_Set_Fire_Key_Data)(int32_t slot, int32_t countIndex, int32_t interval) {
+    EMU_ENTRY();
     if (!InRange(slot, 0, kFireSlots - 1) || !IsByte(countIndex) || !InRange(interval, 0, 0xFFFF)) return kFail;
     return Host().Modify([&](Image& im, Variant) {
         const std::size_t at = vdq::kFireKeys + 3 * static_cast<std::size_t>(slot);
@@ -264,6 +299,7 @@ int32_t EP(Devcie_Set_Macro_Key)(int32_t layer, int32_t button, int32_t type, in
 }
 
 int32_t EP(Device_Get_Macro_Data)(int32_t slot, uint8_t* name, uint8_t* data, int32_t* macroId, int32_t* length) {
+    EMU_ENTRY();
     if (!name || !data || !macroId || !length) return kFail;
     return Host().Read([&](const Image& im, Variant) {
         const auto macros = VdqMacros(kFamily, im);
@@ -281,6 +317,7 @@ int32_t EP(Device_Get_Macro_Data)(int32_t slot, uint8_t* name, uint8_t* data, in
 
 // Slot -1 appends a macro; a stored slot with no name, no data and length 0 removes it.
 int32_t EP(Device_Set_Macro_Data)(int32_t slot, uint8_t* name, uint8_t* data, int32_t length) {
+    EMU_ENTRY();
     if (slot == -1) {
         if (name == nullptr || data == nullptr || !InRange(length, 1, static_cast<int>(Info(kFamily).macroDataMax))) {
             return kFail;
@@ -298,12 +335,14 @@ int32_t EP(Device_Set_Macro_Data)(int32_t slot, uint8_t* name, uint8_t* data, in
 }
 
 int32_t EP(Device_Check_Change_Macro_Length)(int32_t slot, int32_t newLength) {
+    EMU_ENTRY();
     return Host().Read([&](const Image& im, Variant) {
         return VdqLengthFits(kFamily, im, slot, newLength) ? kOk : kFail;
     });
 }
 
 int32_t EP(Device_Set_Macro_Name)(int32_t macroId, uint8_t* name) {
+    EMU_ENTRY();
     if (name == nullptr) return kFail;
     const Bytes nameBytes(name, name + vdq::kMacroName);
     return Host().Modify([&](Image& im, Variant) {
@@ -313,6 +352,7 @@ int32_t EP(Device_Set_Macro_Name)(int32_t macroId, uint8_t* name) {
 
 #if EMU_FAMILY != EMU_QUILL
 int32_t EP(EEPROM_Save_Configuration)(uint8_t* image) {
+    EMU_ENTRY();
     if (image == nullptr) return kFail;
     return Host().Read([&](const Image& im, Variant) {
         std::memcpy(image, im.data(), im.size());
@@ -321,6 +361,7 @@ int32_t EP(EEPROM_Save_Configuration)(uint8_t* image) {
 }
 #else
 int32_t Devcie_Get_Device_Data_Quill(uint8_t* image, int32_t length) {
+    EMU_ENTRY();
     if (image == nullptr || length < static_cast<int32_t>(Info(kFamily).imageSize)) return kFail;
     return Host().Read([&](const Image& im, Variant) {
         std::memcpy(image, im.data(), im.size());
@@ -331,23 +372,27 @@ int32_t Devcie_Get_Device_Data_Quill(uint8_t* image, int32_t length) {
 
 // Selector 0: an image the user chose; 1: a default profile image. Both replace the whole memory.
 int32_t EP(EEPROM_Write_Configuration)(uint8_t* image, int32_t selector) {
+    EMU_ENTRY();
     if (image == nullptr || !InRange(selector, 0, 1)) return kFail;
     return Host().WriteImage(Image(image, image + Info(kFamily).imageSize), true);
 }
 
 int32_t EP(Device_SetCallBack)(halvren::device::ChangeCallback callback, void* context) {
+    EMU_ENTRY();
     Host().SetChangeCallback(callback, context);
     return kOk;
 }
 
 #if EMU_FAMILY == EMU_VELK
 int32_t Device_SetResetCallBack_Velk(halvren::device::ResetCallback callback, void* context) {
+    EMU_ENTRY();
     Host().SetResetCallback(callback, context);
     return kOk;
 }
 
 // The strip's LEDs, power switch and sound control exist on the strip variant only.
 int32_t Devcie_Get_Uart_Led_Data_Velk(int32_t led, uint8_t* b0, uint8_t* b1, uint8_t* b2) {
+    EMU_ENTRY();
     if (!InRange(led, 0, kStripLeds - 1) || !b0 || !b1 || !b2) return kFail;
     return Host().Read([&](const Image& im, Variant v) {
         if (v != Variant::Strip) return kFail;
@@ -360,6 +405,7 @@ int32_t Devcie_Get_Uart_Led_Data_Velk(int32_t led, uint8_t* b0, uint8_t* b1, uin
 }
 
 int32_t Devcie_Set_Uart_Led_Data_Velk(int32_t led, int32_t b0, int32_t b1, int32_t b2) {
+    EMU_ENTRY();
     if (!InRange(led, 0, kStripLeds - 1) || !IsByte(b0) || !IsByte(b1) || !IsByte(b2)) return kFail;
     return Host().Modify([&](Image& im, Variant v) {
         if (v != Variant::Strip) return kFail;
@@ -372,6 +418,7 @@ int32_t Devcie_Set_Uart_Led_Data_Velk(int32_t led, int32_t b0, int32_t b1, int32
 }
 
 int32_t Devcie_Get_Led_Mode_Data_Velk(uint8_t* table) {
+    EMU_ENTRY();
     if (table == nullptr) return kFail;
     return Host().Read([&](const Image& im, Variant) {
         std::memcpy(table, im.data() + vdq::kSwitchTable, 8);
@@ -380,6 +427,7 @@ int32_t Devcie_Get_Led_Mode_Data_Velk(uint8_t* table) {
 }
 
 int32_t Devcie_Set_Led_Mode_Data_Velk(uint8_t* table) {
+    EMU_ENTRY();
     if (table == nullptr) return kFail;
     return Host().Modify([&](Image& im, Variant) {
         std::memcpy(im.data() + vdq::kSwitchTable, table, 8);
@@ -388,6 +436,7 @@ int32_t Devcie_Set_Led_Mode_Data_Velk(uint8_t* table) {
 }
 
 int32_t Devcie_Get_LED_Power_Velk(int32_t* power) {
+    EMU_ENTRY();
     if (power == nullptr) return kFail;
     return Host().Read([&](const Image& im, Variant v) {
         if (v != Variant::Strip) return kFail;
@@ -397,6 +446,7 @@ int32_t Devcie_Get_LED_Power_Velk(int32_t* power) {
 }
 
 int32_t Devcie_Set_LED_Power_Velk(int32_t power) {
+    EMU_ENTRY();
     if (!InRange(power, 0, 1)) return kFail;
     return Host().Modify([&](Image& im, Variant v) {
         if (v != Variant::Strip) return kFail;
@@ -406,6 +456,7 @@ int32_t Devcie_Set_LED_Power_Velk(int32_t power) {
 }
 
 int32_t Device_Get_Uart_Led_Voice_Control_Velk(uint8_t* level, uint8_t* enabled, uint8_t* test) {
+    EMU_ENTRY();
     if (!level || !enabled || !test) return kFail;
     return Host().Read([&](const Image& im, Variant v) {
         if (v != Variant::Strip) return kFail;
@@ -417,6 +468,7 @@ int32_t Device_Get_Uart_Led_Voice_Control_Velk(uint8_t* level, uint8_t* enabled,
 }
 
 int32_t Device_Set_Uart_Led_Voice_Control_Velk(int32_t level, int32_t enabled, int32_t test) {
+    EMU_ENTRY();
     if (!IsByte(level) || !InRange(enabled, 0, 1) || !InRange(test, 0, 1)) return kFail;
     return Host().Modify([&](Image& im, Variant v) {
         if (v != Variant::Strip) return kFail;
@@ -430,6 +482,7 @@ int32_t Device_Set_Uart_Led_Voice_Control_Velk(int32_t level, int32_t enabled, i
 
 #if EMU_FAMILY == EMU_QUILL
 int32_t Devcie_Get_Combo_Key_Quill(int32_t group, uint8_t* b0, uint8_t* b1, uint8_t* b2, uint8_t* b3) {
+    EMU_ENTRY();
     if ((group != 2 && group != 4) || !b0 || !b1 || !b2 || !b3) return kFail;
     return Host().Read([&](const Image& im, Variant) {
         const std::size_t at = group == 2 ? vdq::kCombo2 : vdq::kCombo4;
@@ -442,6 +495,7 @@ int32_t Devcie_Get_Combo_Key_Quill(int32_t group, uint8_t* b0, uint8_t* b1, uint
 }
 
 int32_t Devcie_Set_Combo_Key_Quill(int32_t group, int32_t b0, int32_t b1, int32_t b2, int32_t b3) {
+    EMU_ENTRY();
     if ((group != 2 && group != 4) || !IsByte(b0) || !IsByte(b1) || !IsByte(b2) || !IsByte(b3)) return kFail;
     return Host().Modify([&](Image& im, Variant) {
         const std::size_t at = group == 2 ? vdq::kCombo2 : vdq::kCombo4;
@@ -453,6 +507,10 @@ int32_t Devcie_Set_Combo_Key_Quill(int32_t group, int32_t b0, int32_t b1, int32_
     });
 }
 
-int32_t Device_Get_Increased_Random_Time(int32_t* time) { return GetByte(vdq::kRandomTime, time); }
-int32_t Device_Set_Increased_Random_Time(int32_t time) { return SetByte(vdq::kRandomTime, time, 0, 255); }
+int32_t Device_Get_Increased_Random_Time(int32_t* time) {
+    EMU_ENTRY();
+    return GetByte(vdq::kRandomTime, time); }
+int32_t Device_Set_Increased_Random_Time(int32_t time) {
+    EMU_ENTRY();
+    return SetByte(vdq::kRandomTime, time, 0, 255); }
 #endif

@@ -2,13 +2,16 @@
 // device libraries use, so a running program sees plugging, button presses and damage at once.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "emulator/core/Control.h"
 #include "emulator/core/DeviceMemory.h"
 #include "emulator/core/Factory.h"
+#include "emulator/core/Faults.h"
 #include "emulator/core/StateFolder.h"
 
 using namespace halvren::emu;
@@ -25,6 +28,13 @@ const char kUsage[] =
     "  factory FAMILY|all            reset to factory settings\n"
     "  variant Velk basic|strip      choose the Velk hardware (strip: LED strip model)\n"
     "  show FAMILY                   print the device's settings\n"
+    "  fail FAMILY ENTRY RESULT [once|N|always]\n"
+    "                                the entry point ENTRY answers RESULT (once by default)\n"
+    "  slow FAMILY MS                every call of the device takes MS milliseconds longer\n"
+    "  drop FAMILY N                 unplug the device as its N-th call from now begins\n"
+    "  hang FAMILY                   a restart of the device does not end\n"
+    "  faults FAMILY                 print the faults set\n"
+    "  clear FAMILY                  no more faults\n"
     "  dir                           print the state folder\n"
     "\n"
     "FAMILY: Tarn, Brisa, Brisa_Driver, Velk, Dorn, Quill (any case).\n"
@@ -248,6 +258,53 @@ int Press(const DeviceFiles& files, const std::string& button) {
 
 }  // namespace
 
+// A whole number of at least `least`, or nothing.
+std::optional<long> Number(const std::string& text, long least) {
+    if (text.empty() || text.size() > 11) return std::nullopt;
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (end == nullptr || *end != 0 || value < least || value > 2147483647L) return std::nullopt;
+    return value;
+}
+
+int Faults(const DeviceFiles& files, const std::string& tag, const std::vector<std::string>& args) {
+    const std::string& cmd = args[0];
+    FaultSet faults = LoadFaults(files);
+    if (cmd == "faults" && args.size() == 2) {
+        const std::string text = FaultsText(faults);
+        std::printf("%s", text.empty() ? "no faults\n" : text.c_str());
+        return 0;
+    }
+    if (cmd == "clear" && args.size() == 2) {
+        faults = {};
+    } else if (cmd == "fail" && (args.size() == 4 || args.size() == 5)) {
+        const auto result = Number(args[3], -2147483647L);
+        long count = 1;
+        if (args.size() == 5 && args[4] != "once") {
+            const auto n = args[4] == "always" ? std::optional<long>(0) : Number(args[4], 1);
+            if (!n) return Usage();
+            count = *n;
+        }
+        if (!result || args[2].empty()) return Usage();
+        faults.fails.push_back({args[2], static_cast<std::int32_t>(*result), count});
+    } else if (cmd == "slow" && args.size() == 3) {
+        const auto ms = Number(args[2], 0);
+        if (!ms) return Usage();
+        faults.slowMs = *ms;
+    } else if (cmd == "drop" && args.size() == 3) {
+        const auto n = Number(args[2], 1);
+        if (!n) return Usage();
+        faults.dropAfter = *n;
+    } else if (cmd == "hang" && args.size() == 2) {
+        faults.hangRestart = true;
+    } else {
+        return Usage();
+    }
+    if (!StoreFaults(files, faults)) return Fail("cannot write the state folder");
+    std::printf("%s: %s\n", tag.c_str(), faults.Empty() ? "no faults" : "faults set");
+    return 0;
+}
+
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::filesystem::path dir = DefaultStateDir();
@@ -318,6 +375,9 @@ int main(int argc, char** argv) {
         }
         std::printf("Velk: %s variant\n", args[2].c_str());
         return 0;
+    }
+    if (cmd == "fail" || cmd == "slow" || cmd == "drop" || cmd == "hang" || cmd == "clear" || cmd == "faults") {
+        return Faults(files, tag, args);
     }
     if (cmd == "show" && args.size() == 2) {
         Image im;

@@ -1,5 +1,8 @@
 #include "mouse/pages/CDialogMouseVelkSetting.h"
 
+#include <optional>
+
+#include "app/LivePages.h"
 #include "app/MainFrame.h"
 #include "device/Notifications.h"
 #include "macro/pages/MacroManagerPage.h"
@@ -82,50 +85,74 @@ pm::MouseSession CDialogMouseVelkSetting::Session() const {
   return session;
 }
 
-std::int32_t CDialogMouseVelkSetting::OpenDevice() {
-  lastConnect_ = pm::ConnectOutcome::NotPresent;
-  const std::int32_t opened = app::DevicePage::OpenDevice();
+app::DeviceRead CDialogMouseVelkSetting::ReadFromDevice() {
+  app::DeviceRead read;
   pm::MouseDevice* device = Device();
-  if (opened != 0 || device == nullptr) return opened != 0 ? opened : -1;
-  lastConnect_ = pm::ConnectMouseDevice(Model(), *device, Session()).outcome;
-  return lastConnect_ == pm::ConnectOutcome::NotPresent ? -1 : 0;
+  if (app::DevicePage::OpenDevice() != 0 || device == nullptr) return read;
+  auto fresh = std::make_unique<mousepage::FreshMouseModel>(pm::EmptyModel(dev::Family::Velk));
+  switch (pm::ConnectMouseDevice(fresh->model, *device, Session()).outcome) {
+    case pm::ConnectOutcome::NotPresent: return read;
+    case pm::ConnectOutcome::RecoveredWithDefaults:
+      // The default profile was written; the device restarts and is read after its return.
+      read.outcome = app::ReadOutcome::Recovered;
+      return read;
+    case pm::ConnectOutcome::Connected: break;
+  }
+  read.outcome = app::ReadOutcome::Connected;
+  read.model = std::move(fresh);
+  RegisterCallbacks();
+  return read;
 }
 
-std::int32_t CDialogMouseVelkSetting::ReadAll() {
-  // The read sequence already wrote the default profile when the configuration was unusable.
-  return lastConnect_ == pm::ConnectOutcome::RecoveredWithDefaults ? static_cast<std::int32_t>(dev::kUnusableConfiguration)
-                                                                   : 0;
-}
-
-bool CDialogMouseVelkSetting::RunCommand(int code) {
+app::CommandResult CDialogMouseVelkSetting::RunCommand(int code) {
   pm::MouseDevice* device = Device();
-  if (device == nullptr) return false;
-  const pm::CommandOutcome outcome = pm::RunVelkCommand(code, Model(), state_, *device, Session());
+  if (device == nullptr) return {false, false};
+  const pm::CommandOutcome outcome = pm::RunVelkCommand(code, commandModel_, state_, *device, Session());
   if (outcome.clearPollingIcons) {
     CDialogMouseVelkSetting* self = this;
     PostToUi([self] { self->ShowPollingLevel(-1); });
   }
-  return outcome.awaitingRestart;
+  return {outcome.succeeded || !outcome.known, outcome.awaitingRestart};
+}
+
+void CDialogMouseVelkSetting::UnregisterCallbacks() {
+  app::DevicePage::UnregisterCallbacks();
+  if (device_ != nullptr) device_->SetResetCallback(nullptr, nullptr);
 }
 
 void HALVREN_DEVICE_CALL CDialogMouseVelkSetting::ResetTrampoline(std::int32_t* status, void* context) {
   auto* page = static_cast<CDialogMouseVelkSetting*>(context);
-  if (page != nullptr && status != nullptr) page->OnRestart(*status);
+  if (page == nullptr || status == nullptr) return;
+  const std::int32_t value = *status;
+  // The library's thread only hands the news to the UI thread.
+  if (value != 0) return;  // not ready: nothing to do
+  app::LivePages::With(page, [&] { page->PostToUi([page] { page->DeviceBack(); }); });
 }
 
-// The library's thread: the device is back after a restart.
-void CDialogMouseVelkSetting::OnRestart(std::int32_t status) {
-  pm::MouseDevice* device = device_.get();
-  if (device == nullptr) return;
-  switch (pm::HandleVelkRestart(status, Model(), state_, *device)) {
-    case pm::RestartOutcome::Ignored: return;
-    case pm::RestartOutcome::PollingRateRead: {
-      const int level = Model().reportRate;
-      CDialogMouseVelkSetting* self = this;
-      PostToUi([self, level] { self->ShowPollingLevel(level); });
-      SetRootEnabledLater(true);
-      return;
-    }
-    case pm::RestartOutcome::ReconnectNeeded: ConnectDevice(); return;
+void CDialogMouseVelkSetting::OnDeviceBack() {
+  pm::VelkResetPending().store(0);
+  if (!state_.rateChanged.exchange(false)) {
+    Reconnect();
+    return;
   }
+  // After a polling-rate change only the rate is read again.
+  pm::MouseDevice* device = device_.get();
+  auto rate = std::make_shared<std::optional<std::int32_t>>();
+  CDialogMouseVelkSetting* self = this;
+  RunOnWorker(
+      [device, rate] {
+        pm::MouseProfileModel scratch = pm::EmptyModel(dev::Family::Velk);
+        if (device != nullptr && pm::ReadPollingRate(scratch, *device)) *rate = scratch.reportRate;
+      },
+      [self, rate] {
+        if (*rate) self->Model().reportRate = **rate;
+        self->ShowPollingLevel(self->Model().reportRate);
+        self->EnableIfConnected();
+      });
+}
+
+void CDialogMouseVelkSetting::OnRestartTimedOut() {
+  pm::VelkResetPending().store(0);
+  state_.rateChanged.store(false);
+  if (device_ != nullptr) device_->SetResetCallback(nullptr, nullptr);
 }

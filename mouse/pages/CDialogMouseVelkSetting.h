@@ -31,22 +31,20 @@ class CDialogMouseVelkSetting : public mousepage::MouseSettingPage {
  protected:
   bool HasStripEditor() const override;
   void OnPageBuilt() override;
-  // The whole read sequence runs here; the later hooks report its outcome.
-  std::int32_t OpenDevice() override;
-  void ClearModel() override {}
-  std::int32_t ReadAll() override;
-  void RecoverWithDefaults() override {}
-  bool RunCommand(int code) override;
+  // The whole read sequence, into a fresh model, on the device worker.
+  app::DeviceRead ReadFromDevice() override;
+  app::CommandResult RunCommand(int code) override;
+  void UnregisterCallbacks() override;
+  void OnRestartTimedOut() override;
+  void OnDeviceBack() override;
   void ShowModel() override;
 
  private:
   static void HALVREN_DEVICE_CALL ResetTrampoline(std::int32_t* status, void* context);
-  void OnRestart(std::int32_t status);
   halvren::mouse::MouseDevice* Device();
   halvren::macro::TransferTarget MacroDeviceSide();
 
   std::unique_ptr<halvren::mouse::MouseDevice> device_;
   std::unique_ptr<halvren::macro::MacroDevicePort> macroPort_;
   halvren::macro::pages::MacroManagerPage* macroPage_ = nullptr;
-  halvren::mouse::ConnectOutcome lastConnect_ = halvren::mouse::ConnectOutcome::NotPresent;
 };

@@ -144,6 +144,30 @@ void MouseSettingPage::OnPageBuilt() {
   pointer_.emplace(names_, root);
 }
 
+// ---- the model's hand-over ----------------------------------------------------------------------
+
+void MouseSettingPage::AdoptModel(std::unique_ptr<app::FreshModel> model) {
+  if (auto* fresh = dynamic_cast<FreshMouseModel*>(model.get())) Model() = std::move(fresh->model);
+}
+
+void MouseSettingPage::PrepareCommand(int code) {
+  (void)code;
+  commandModel_ = Model();
+}
+
+void MouseSettingPage::AdoptCommand(const app::CommandResult& result) {
+  if (result.succeeded) {
+    // While the command ran the page was disabled: only the device's own buttons changed the
+    // profile or the stage meanwhile, and they stay.
+    const std::int32_t profile = Model().profileIndex;
+    const std::int32_t stage = Model().cpiGear;
+    Model() = std::move(commandModel_);
+    Model().profileIndex = profile;
+    Model().cpiGear = stage;
+  }
+  commandModel_ = pm::EmptyModel(spec_.family);
+}
+
 // ---- refresh ------------------------------------------------------------------------------------
 
 void MouseSettingPage::ShowModel() {

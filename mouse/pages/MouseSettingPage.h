@@ -44,6 +44,12 @@ struct MousePageSpec {
   std::wstring stageColourNotification;
 };
 
+// A mouse family's settings read on a device worker, swapped in on the UI thread.
+struct FreshMouseModel : app::FreshModel {
+  explicit FreshMouseModel(halvren::mouse::MouseProfileModel read) : model(std::move(read)) {}
+  halvren::mouse::MouseProfileModel model;
+};
+
 class MouseSettingPage : public app::DevicePage {
  public:
   MouseSettingPage(app::MainFrame* frame, MousePageSpec pageSpec);
@@ -98,6 +104,13 @@ class MouseSettingPage : public app::DevicePage {
   void OnLanguageChanged() override;
   void OnPageNotify(kit::Notification& msg) override;
   void OnDeviceChanged(std::int32_t profile, std::int32_t stage) override;
+  // The model is the UI thread's: a read is swapped in, a command works on a copy that replaces
+  // the model when the command succeeded.
+  void AdoptModel(std::unique_ptr<app::FreshModel> model) override;
+  void PrepareCommand(int code) override;
+  void AdoptCommand(const app::CommandResult& result) override;
+  // What the running command writes from (device worker only while it runs).
+  halvren::mouse::MouseProfileModel commandModel_;
 
   halvren::mouse::VelkPageState state_;
 

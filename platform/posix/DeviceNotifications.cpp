@@ -1,20 +1,47 @@
-// Natively there are no device-interface events: the registration is only counted, and the
-// tests deliver arrival and removal messages to the window themselves.
+// Natively there are no device-interface events from the system: the registered windows are
+// remembered, and the fake source hands them the events that the emulated devices (or a test)
+// raise.
 #include "platform/DeviceNotifications.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <mutex>
+#include <vector>
 
 namespace platform {
 namespace {
 std::atomic<int> registrations{0};
 int token = 0;
+
+std::mutex& FakeMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+std::vector<void*>& RegisteredWindows() {
+  static std::vector<void*> windows;
+  return windows;
+}
+FakeDeviceEventSink& Sink() {
+  static FakeDeviceEventSink sink;
+  return sink;
+}
 }  // namespace
 
 DeviceNotificationHandle RegisterHidNotifications(void* window) {
   if (window == nullptr) return nullptr;
   ++registrations;
+  std::lock_guard<std::mutex> lock(FakeMutex());
+  auto& windows = RegisteredWindows();
+  if (std::find(windows.begin(), windows.end(), window) == windows.end()) windows.push_back(window);
   return &token;
+}
+
+void SetFakeDeviceEventSink(FakeDeviceEventSink sink) {
+  std::lock_guard<std::mutex> lock(FakeMutex());
+  Sink() = std::move(sink);
+  // A new sink starts with the windows registered from then on.
+  RegisteredWindows().clear();
 }
 
 int HidRegistrationCount() { return registrations.load(); }
@@ -29,3 +56,11 @@ std::wstring TemporaryFolder() {
 }
 
 }  // namespace platform
+
+extern "C" void halvren_fake_device_interface_event(unsigned long event) {
+  static const platform::DeviceBroadcastHeader header;  // a HID device interface
+  std::lock_guard<std::mutex> lock(platform::FakeMutex());
+  if (!platform::Sink()) return;
+  for (void* window : platform::RegisteredWindows())
+    platform::Sink()(window, event, reinterpret_cast<std::intptr_t>(&header));
+}

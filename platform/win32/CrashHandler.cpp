@@ -10,18 +10,15 @@ unsigned g_crashFlags = 0;
 // Remembered, never called: the dump is the last thing the process does.
 LPTOP_LEVEL_EXCEPTION_FILTER g_previousFilter = nullptr;
 
+// Prepared when the handler is installed: the filter allocates nothing.
+wchar_t g_dumpPath[MAX_PATH] = {};
+
 LONG WINAPI CrashFilter(EXCEPTION_POINTERS* exceptionPointers)
 {
-    wchar_t tempFolder[MAX_PATH] = {};
-    DWORD length = GetTempPathW(MAX_PATH, tempFolder);
-    if (length == 0 || length >= MAX_PATH)
+    if (g_dumpPath[0] == L'\0')
         return EXCEPTION_EXECUTE_HANDLER;
 
-    std::wstring path = CrashDumpPath(std::wstring(tempFolder, length), MAX_PATH);
-    if (path.empty())
-        return EXCEPTION_EXECUTE_HANDLER;
-
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+    HANDLE file = CreateFileW(g_dumpPath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return EXCEPTION_EXECUTE_HANDLER;
@@ -41,8 +38,15 @@ LONG WINAPI CrashFilter(EXCEPTION_POINTERS* exceptionPointers)
 void InstallCrashHandler(unsigned flags)
 {
     g_crashFlags = flags;
-    if (g_crashFlags & kCrashFlagInstallFilter)
-        g_previousFilter = SetUnhandledExceptionFilter(CrashFilter);
+    if (!(g_crashFlags & kCrashFlagInstallFilter))
+        return;
+    // The temporary folder as it is now, into a buffer of 260 characters.
+    wchar_t tempFolder[MAX_PATH] = {};
+    const DWORD length = GetTempPathW(MAX_PATH, tempFolder);
+    g_dumpPath[0] = L'\0';
+    if (length != 0 && length < MAX_PATH)
+        PrepareCrashDumpPath(std::wstring(tempFolder, length), g_dumpPath, MAX_PATH);
+    g_previousFilter = SetUnhandledExceptionFilter(CrashFilter);
 }
 
 }  // namespace platform

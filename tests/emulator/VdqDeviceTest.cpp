@@ -414,9 +414,9 @@ TEST_F(VelkOnlyTest, StatusWordTellsTheVariantsApartAndTheStripHasTwoProfiles) {
 
 TEST_F(VelkOnlyTest, PollingRateWriteRestartsAndTheResetCallbackArrivesWithStatusZero) {
     emutest::CallbackProbe probe;
-    ASSERT_EQ(Devices().Call(&VelkEntryPoints::Devcie_Set_Report_Rate_Velk, 1), 0);
-    // The program registers the reset callback right after the command that restarts.
+    // The program registers the reset callback right before the command that restarts.
     ASSERT_EQ(Devices().Call(&VelkEntryPoints::Device_SetResetCallBack_Velk, &emutest::CallbackProbe::Reset, &probe), 0);
+    ASSERT_EQ(Devices().Call(&VelkEntryPoints::Devcie_Set_Report_Rate_Velk, 1), 0);
     EXPECT_NE(Devices().Call(&VelkEntryPoints::InitMCUDevice_Velk, kCommonVendorId, kMouseProductId, 1), 0);
     ASSERT_TRUE(emutest::WaitUntil([&] { return probe.Resets() == 1; }));
     {
@@ -431,7 +431,7 @@ TEST_F(VelkOnlyTest, PollingRateWriteRestartsAndTheResetCallbackArrivesWithStatu
     EXPECT_EQ(probe.Resets(), 1);
 }
 
-TEST_F(VelkOnlyTest, ARestartOverBeforeTheCallbackIsRegisteredIsStillReported) {
+TEST_F(VelkOnlyTest, ARestartOverBeforeTheCallbackIsRegisteredIsNotReported) {
     emutest::SetEnv("NORVELA_EMULATOR_RESTART_MS", "0");
     ASSERT_EQ(Devices().Call(&VelkEntryPoints::Devcie_Set_Report_Rate_Velk, 2), 0);
     ASSERT_TRUE(emutest::WaitUntil([] {
@@ -439,9 +439,17 @@ TEST_F(VelkOnlyTest, ARestartOverBeforeTheCallbackIsRegisteredIsStillReported) {
     }));
     emutest::CallbackProbe probe;
     ASSERT_EQ(Devices().Call(&VelkEntryPoints::Device_SetResetCallBack_Velk, &emutest::CallbackProbe::Reset, &probe), 0);
+    ASSERT_EQ(Devices().Call(&VelkEntryPoints::Device_SetCallBack_Velk, &emutest::CallbackProbe::Change, &probe), 0);
+    // The library's thread reports a pending restart before a button press of the same round; the
+    // press arriving alone shows that the past restart is not reported.
+    ASSERT_TRUE(emu::PressButton(emu::DeviceFiles(dir.path(), emu::Family::Velk), emu::Button::Dpi));
+    ASSERT_TRUE(emutest::WaitUntil([&] { return probe.Changes() == 1; }));
+    EXPECT_EQ(probe.Resets(), 0);
+    // A restart that begins now is.
+    ASSERT_EQ(Devices().Call(&VelkEntryPoints::Devcie_Set_Report_Rate_Velk, 1), 0);
     ASSERT_TRUE(emutest::WaitUntil([&] { return probe.Resets() == 1; }));
-    std::lock_guard<std::mutex> g(probe.mutex);
-    EXPECT_EQ(probe.lastStatus, 0);
+    Devices().Call(&VelkEntryPoints::Device_SetCallBack_Velk, nullptr, nullptr);
+    Devices().Call(&VelkEntryPoints::Device_SetResetCallBack_Velk, nullptr, nullptr);
 }
 
 TEST_F(VelkOnlyTest, BreathRateCarriesSpeedAndBrightness) {

@@ -409,6 +409,23 @@ TEST_F(MouseVelkDeviceTest, PollingRateWaitsForTheRestartThenReadsTheRateAgain) 
   EXPECT_EQ(HandleVelkRestart(0, model_, page_, *device_), RestartOutcome::ReconnectNeeded);
 }
 
+TEST_F(MouseVelkDeviceTest, PollingRateIsMarkedChangedBeforeItsWriteAndUnmarkedWhenTheWriteFails) {
+  Connect();
+  model_.reportRate = 2;
+  bool markedAtWrite = false;
+  device_->fail = [&](const mousetest::Call& c) {
+    if (c.name != "SetReportRate") return false;
+    markedAtWrite = page_.rateChanged.load();
+    return true;
+  };
+  const CommandOutcome out = Run(VelkCommand::CmdPollingRate);
+  EXPECT_FALSE(out.succeeded);
+  EXPECT_FALSE(out.awaitingRestart);
+  EXPECT_TRUE(markedAtWrite) << "a restart reported during the write must find the mark";
+  EXPECT_FALSE(page_.rateChanged.load());
+  EXPECT_EQ(VelkResetPending().load(), 0);
+}
+
 // ---- Rapid fire -------------------------------------------------------------------------------
 
 ButtonAssignment Fire(std::uint8_t countIndex, std::uint16_t interval, bool continuous, std::uint32_t button) {

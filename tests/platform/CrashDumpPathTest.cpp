@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 TEST(CrashDumpPath, IsTheTemporaryFolderFollowedByTheDumpName)
@@ -22,3 +25,14 @@ TEST(CrashDumpPath, NoPathWhenTheFolderIsUnknownOrThePathDoesNotFit)
 }
 
 }  // namespace
+
+TEST(CrashDumpPath, IsPreparedIntoAFixedBufferOrLeftEmpty)
+{
+    wchar_t buffer[260];
+    std::fill(std::begin(buffer), std::end(buffer), L'x');
+    platform::PrepareCrashDumpPath(L"C:\\Temp\\", buffer, 260);
+    EXPECT_EQ(std::wstring(buffer), L"C:\\Temp\\Norvela_Velk.dmp");
+    // A path that would not fit leaves an empty string, never a cut one.
+    platform::PrepareCrashDumpPath(std::wstring(250, L'a') + L"\\", buffer, 260);
+    EXPECT_EQ(std::wstring(buffer), L"");
+}

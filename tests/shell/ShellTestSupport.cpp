@@ -13,6 +13,7 @@
 #include "mouse/pages/CDialogMouseDornSetting.h"
 #include "mouse/pages/CDialogMouseQuillSetting.h"
 #include "mouse/pages/CDialogMouseVelkSetting.h"
+#include "mouse/VelkDevice.h"
 #include "platform/DeviceNotifications.h"
 
 namespace shelltest {
@@ -29,14 +30,19 @@ class Counting : public Base {
       : Base(frame), counts_(counts), onCommand_(onCommand) {}
 
  protected:
-  std::int32_t ReadAll() override {
-    ++counts_.reads;
-    return Base::ReadAll();
+  app::DeviceRead ReadFromDevice() override {
+    if (counts_.onRead) counts_.onRead();
+    app::DeviceRead read = Base::ReadFromDevice();
+    if (read.outcome != app::ReadOutcome::NotPresent) ++counts_.reads;
+    return read;
   }
-  bool RunCommand(int code) override {
+  app::CommandResult RunCommand(int code) override {
     ++counts_.commands;
     counts_.lastCommand = code;
-    return onCommand_ ? onCommand_(this->GetFamily(), code) : false;
+    if (!onCommand_) return Base::RunCommand(code);  // the page's own command
+    app::CommandResult result;
+    result.awaitingRestart = onCommand_ ? onCommand_(this->GetFamily(), code) : false;
+    return result;
   }
 
  private:
@@ -83,6 +89,9 @@ void ShellTest::SetUp() {
   }
   ::setenv("NORVELA_EMULATOR_DIR", stateDir.c_str(), 1);
   ::setenv("NORVELA_EMULATOR_RESTART_MS", "200", 1);
+  ::setenv("NORVELA_EMULATOR_POLL_MS", "20", 1);
+  halvren::mouse::VelkResetPending().store(0);
+  halvren::mouse::VelkModel() = halvren::mouse::EmptyModel(Family::Velk);
 
   backend = std::make_unique<kit::headless::HeadlessBackend>();
   std::string program = programDir.string() + "/";
@@ -134,7 +143,8 @@ bool ShellTest::OpenFrame() {
     return nullptr;
   };
   options.readPointerSettings = [this] { ++pointerReads; };
-  options.arrivalsSuspended = [this] { return arrivalsSuspended; };
+  options.arrivalsSuspended = [this] { return arrivalsSuspended || halvren::mouse::VelkResetPending().load() == 1; };
+  options.restartTimeLimitMs = restartLimitMs;
   const std::string temp = (root / "Temp").string() + "/";
   options.temporaryFolder = std::wstring(temp.begin(), temp.end());
   frame = new app::MainFrame(EmulatedDevices(), std::move(options));

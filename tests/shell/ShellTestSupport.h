@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -28,6 +29,8 @@ struct PageCounts {
   std::atomic<int> reads{0};
   std::atomic<int> commands{0};
   std::atomic<int> lastCommand{-1};
+  // Worker side, at the start of every device read of the page (before it opens the device).
+  std::function<void()> onRead;
 };
 
 // The notifications the main window's listeners saw, as type names (recorded last).
@@ -70,6 +73,7 @@ class ShellTest : public ::testing::Test {
   PageCounts counts[6];
   std::atomic<int> pointerReads{0};
   bool arrivalsSuspended = false;
+  std::uint32_t restartLimitMs = 15000;
   std::function<bool(Family, int)> onCommand;  // worker side; returns "awaiting restart"
 };
 

@@ -111,6 +111,7 @@ bool VelkPageTest::OpenPage() {
   options.readPointerSettings = [] {};
   options.arrivalsSuspended = [] { return halvren::mouse::VelkResetPending().load() == 1; };
   options.temporaryFolder = Wide((root / "Temp").string() + "/");
+  options.restartTimeLimitMs = restartLimitMs;
   frame = new app::MainFrame(EmulatedDevices(), std::move(options));
   if (frame->Create(nullptr, L"Halvren", kit::WindowKind::kOverlapped, false, {0, 0, 1310, 749}) == nullptr) {
     ADD_FAILURE() << kit::ToUtf8(frame->GetLastError());

@@ -88,6 +88,7 @@ class VelkPageTest : public ::testing::Test {
   std::filesystem::path stateDir;
   std::filesystem::path programDir;
   int restartMs = 200;
+  std::uint32_t restartLimitMs = 15000;
 };
 
 }  // namespace velktest

@@ -1,0 +1,123 @@
+// The main window's device work over the six emulated devices with their delays set to zero:
+// connect-all through every page's connect path (goal: under 20 ms), and one edit of the Velk
+// page from its request to the redrawn page (goal: under 16 ms).
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/MainFrame.h"
+#include "app/program/Program.h"
+#include "kit/Kit.h"
+#include "kit/headless/HeadlessBackend.h"
+#include "kit/headless/Simulate.h"
+#include "mouse/VelkDevice.h"
+#include "platform/ExecutableDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using halvren::device::Family;
+
+std::wstring Wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+
+// A program folder (the skin of the tree, the default images), a state folder in which every
+// device is plugged, and the main window with the program's six pages, connected once.
+class Program {
+ public:
+  Program() {
+    const fs::path bin = platform::ExecutableDirectory();
+    root_ = fs::temp_directory_path() / ("halvren_bench_jobs_" + std::to_string(::getpid()));
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "devices");
+    fs::create_directories(root_ / "program");
+    fs::create_directory_symlink(fs::path(HALVREN_SOURCE_DIR) / "res", root_ / "program" / "res");
+    for (const auto& entry : fs::directory_iterator(bin)) {
+      if (entry.path().extension() == ".bin") fs::create_symlink(entry.path(), root_ / "program" / entry.path().filename());
+    }
+    ::setenv("NORVELA_EMULATOR_DIR", (root_ / "devices").c_str(), 1);
+    ::setenv("NORVELA_EMULATOR_RESTART_MS", "0", 1);
+    ::setenv("NORVELA_EMULATOR_POLL_MS", "10", 1);
+    devices_ = std::make_unique<halvren::device::DLLFunctionManager>(bin);
+    backend_ = std::make_unique<kit::headless::HeadlessBackend>();
+    const std::string program = (root_ / "program").string() + "/";
+    kit::PaintManager::SetInstancePath(Wide(program));
+    kit::PaintManager::SetResourcePath(Wide(program) + L"res\\Skin\\");
+    app::MainFrameOptions options = app::ProgramFrameOptions();
+    options.readPointerSettings = [] {};
+    options.temporaryFolder = Wide((root_ / "Temp").string() + "/");
+    frame_ = new app::MainFrame(*devices_, std::move(options));
+    frame_->Create(nullptr, L"Halvren", kit::WindowKind::kOverlapped, false, {0, 0, 1310, 749});
+    backend_->PumpUntil([&] { return AllConnected() && !frame_->JobRunning(); }, std::chrono::seconds(30));
+  }
+  ~Program() {
+    if (frame_ != nullptr && frame_->IsAlive()) frame_->DestroyNow();
+    backend_.reset();
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+  }
+
+  bool AllConnected() const {
+    for (Family f : halvren::device::kAllFamilies) {
+      app::DevicePage* page = frame_->GetPage(f);
+      if (page == nullptr || page->GetConnected() != 1 || page->Connecting()) return false;
+    }
+    return true;
+  }
+  app::MainFrame& Frame() { return *frame_; }
+  kit::headless::HeadlessBackend& Backend() { return *backend_; }
+
+ private:
+  fs::path root_;
+  std::unique_ptr<halvren::device::DLLFunctionManager> devices_;
+  std::unique_ptr<kit::headless::HeadlessBackend> backend_;
+  app::MainFrame* frame_ = nullptr;
+};
+
+Program& TheProgram() {
+  static Program program;
+  return program;
+}
+
+void BM_ConnectAll(benchmark::State& state) {
+  Program& p = TheProgram();
+  if (!p.AllConnected()) {
+    state.SkipWithError("the emulated devices did not connect");
+    return;
+  }
+  std::vector<app::DevicePage*> pages;
+  for (Family f : halvren::device::kAllFamilies) pages.push_back(p.Frame().GetPage(f));
+  for (auto _ : state) {
+    p.Frame().ConnectPages(pages);
+    p.Backend().PumpUntil([&] { return p.AllConnected(); }, std::chrono::seconds(10));
+  }
+}
+BENCHMARK(BM_ConnectAll)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_EditRequestToRedraw(benchmark::State& state) {
+  Program& p = TheProgram();
+  app::DevicePage* velk = p.Frame().GetPage(Family::Velk);
+  if (velk == nullptr || velk->GetRoot() == nullptr) {
+    state.SkipWithError("no Velk page");
+    return;
+  }
+  int mode = 0;
+  for (auto _ : state) {
+    halvren::mouse::VelkModel().ledMode = mode;
+    mode = (mode + 1) % 6;
+    velk->RequestCommand(static_cast<int>(halvren::mouse::VelkCommand::CmdLighting));
+    p.Backend().PumpUntil([&] { return !p.Frame().JobRunning() && velk->GetRoot()->IsEnabled(); },
+                          std::chrono::seconds(10));
+    kit::headless::WindowOf(velk)->Paint();
+  }
+}
+BENCHMARK(BM_EditRequestToRedraw)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
