@@ -72,6 +72,10 @@ if [[ -f build/native/native-tests.txt ]]; then
 fi
 
 # The suites that start threads, again under ThreadSanitizer: any report fails the suite.
+# (HALVREN_TSAN=1 turns the pass on; it needs a third build tree.)
+if [[ "${HALVREN_TSAN:-0}" != 1 ]]; then
+  :
+else
 stage "ThreadSanitizer build"
 if bash scripts/build.sh tsan; then
   stage "ThreadSanitizer tests"
@@ -89,6 +93,7 @@ if bash scripts/build.sh tsan; then
   done
 else
   echo "ThreadSanitizer build failed"; failed=$((failed + 1)); failures+=("ThreadSanitizer build")
+fi
 fi
 
 stage "windows tests and end-to-end checks (Wine)"

@@ -236,6 +236,7 @@ int32_t EP(Device_Set_Fire_Key_Data)(int32_t slot, int32_t countIndex, int32_t i
 
 int32_t EP(Device_Get_Fire_Macro_Data)(int32_t slot, uint8_t* pattern, int32_t* byte0, int32_t* byte1,
                                        int32_t* word0, int32_t* word1, int32_t* word2) {
+    EMU_ENTRY();
     if (!pattern || !byte0 || !byte1 || !word0 || !word1 || !word2) return kFail;
     return Host().Read([&](const Image& im, Variant v) {
         if (!InRange(slot, 0, RecoilCount(kFamily, v) - 1)) return kFail;
@@ -253,6 +254,7 @@ int32_t EP(Device_Get_Fire_Macro_Data)(int32_t slot, uint8_t* pattern, int32_t* 
 // The corrections are signed bytes: -128..-1 arrive either as such or as 128..255.
 int32_t EP(Device_Set_Fire_Macro_Data)(int32_t slot, uint8_t* pattern, int32_t byte0, int32_t byte1,
                                        int32_t word0, int32_t word1, int32_t word2) {
+    EMU_ENTRY();
     if (pattern == nullptr || !InRange(byte0, -128, 255) || !InRange(byte1, -128, 255)) return kFail;
     if (!InRange(word0, 0, 0xFFFF) || !InRange(word1, 0, 0xFFFF) || !InRange(word2, 0, 0xFFFF)) return kFail;
     return Host().Modify([&](Image& im, Variant v) {
@@ -271,6 +273,7 @@ int32_t EP(Device_Set_Fire_Macro_Data)(int32_t slot, uint8_t* pattern, int32_t b
 // Layer (profile) and button count from 1.
 int32_t EP(Devcie_Get_Macro_Key)(int32_t layer, int32_t button, uint8_t* type, uint8_t* param1,
                                  uint8_t* param2, uint8_t* param3) {
+    EMU_ENTRY();
     if (!type || !param1 || !param2 || !param3 || !InRange(button, 1, static_cast<int>(vdq::kButtons))) return kFail;
     return Host().Read([&](const Image& im, Variant v) {
         if (!InRange(layer, 1, ProfileCount(kFamily, v))) return kFail;
@@ -285,6 +288,7 @@ int32_t EP(Devcie_Get_Macro_Key)(int32_t layer, int32_t button, uint8_t* type, u
 
 int32_t EP(Devcie_Set_Macro_Key)(int32_t layer, int32_t button, int32_t type, int32_t param1, int32_t param2,
                                  int32_t param3) {
+    EMU_ENTRY();
     if (!InRange(button, 1, static_cast<int>(vdq::kButtons))) return kFail;
     if (!IsByte(type) || !IsByte(param1) || !IsByte(param2) || !IsByte(param3)) return kFail;
     return Host().Modify([&](Image& im, Variant v) {

@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "ShellTestSupport.h"
 #include "emulator/core/Control.h"
@@ -174,7 +175,8 @@ TEST_F(HotPlugTest, ReplugDuringARestartComesBackWithTheNewRate) {
   ASSERT_TRUE(VelkShowsDevice());
   pm::VelkModel().reportRate = 1;
   Page(Family::Velk)->RequestCommand(static_cast<int>(pm::VelkCommand::CmdPollingRate));
-  ASSERT_TRUE(PumpUntil([&] { return pm::VelkResetPending().load() == 1; }));
+  // Written, and the device restarts.
+  ASSERT_TRUE(PumpUntil([&] { return pm::VelkResetPending().load() == 1 && Memory(Family::Velk)[emu::vdq::kRate] == 1; }));
   SetPlugged(Family::Velk, false);
   SetPlugged(Family::Velk, true);
   ASSERT_TRUE(PumpUntil([&] { return pm::VelkResetPending().load() == 0; }));
@@ -236,7 +238,7 @@ TEST_F(HotPlugTest, TheDevicesOwnButtonDuringAJobReachesTheModel) {
 struct FailingWrite {
   const char* name;
   pm::VelkCommand command;
-  const char* entryPoint;
+  std::vector<const char*> entryPoints;  // each fails until cleared
   std::function<void(pm::MouseProfileModel&, pm::VelkPageState&)> edit;
 };
 
@@ -249,7 +251,7 @@ TEST_P(HotPlugFailingWrite, LeavesTheDeviceUnchangedAndThePageUsable) {
   ASSERT_TRUE(VelkShowsDevice());
   const emu::Image before = Memory(Family::Velk);
   emu::FaultSet faults;
-  faults.fails.push_back({c.entryPoint, -1, 0});
+  for (const char* entryPoint : c.entryPoints) faults.fails.push_back({entryPoint, -1, 0});
   Faults(Family::Velk, faults);
   auto* page = dynamic_cast<CDialogMouseVelkSetting*>(Page(Family::Velk));
   ASSERT_NE(page, nullptr);
@@ -265,26 +267,26 @@ TEST_P(HotPlugFailingWrite, LeavesTheDeviceUnchangedAndThePageUsable) {
 }
 
 const FailingWrite kFailingWrites[] = {
-    {"Profile", pm::VelkCommand::CmdProfile, "Devcie_Set_Key_Mode_Velk",
+    {"Profile", pm::VelkCommand::CmdProfile, {"Devcie_Set_Key_Mode_Velk"},
      [](pm::MouseProfileModel& m, pm::VelkPageState&) { m.profileIndex = 1; }},
-    {"Sensitivity", pm::VelkCommand::CmdSensitivity, "Device_Set_Current_CPI_Gear_Velk",
+    {"Sensitivity", pm::VelkCommand::CmdSensitivity, {"Device_Set_Current_CPI_Gear_Velk"},
      [](pm::MouseProfileModel& m, pm::VelkPageState& s) {
        m.cpiGear = 2;
        s.pendingStage = -1;
      }},
-    {"Button", pm::VelkCommand::CmdButton, "Devcie_Set_Macro_Key_Velk",
+    {"Button", pm::VelkCommand::CmdButton, {"Devcie_Set_Macro_Key_Velk"},
      [](pm::MouseProfileModel& m, pm::VelkPageState& s) {
        m.keyTables[0][1].type = 1;
        m.keyTables[0][1].param1 = 4;
        s.pendingButton = static_cast<std::int32_t>(m.keyTables[0][1].buttonIndex);
      }},
-    {"RapidFire", pm::VelkCommand::CmdRapidFire1, "Device_Set_Fire_Key_Data_Velk",
+    {"RapidFire", pm::VelkCommand::CmdRapidFire1, {"Devcie_Set_Macro_Key_Velk", "Device_Set_Fire_Key_Data_Velk"},
      [](pm::MouseProfileModel&, pm::VelkPageState& s) { s.rapidFire[0] = {5, 300, false}; }},
-    {"PollingRate", pm::VelkCommand::CmdPollingRate, "Devcie_Set_Report_Rate_Velk",
+    {"PollingRate", pm::VelkCommand::CmdPollingRate, {"Devcie_Set_Report_Rate_Velk"},
      [](pm::MouseProfileModel& m, pm::VelkPageState&) { m.reportRate = 0; }},
-    {"Lighting", pm::VelkCommand::CmdLighting, "Device_Set_LED_Breath_Rate_Velk",
+    {"Lighting", pm::VelkCommand::CmdLighting, {"Device_Set_LED_Breath_Rate_Velk", "Device_Set_LED_Breath_Mode_Velk"},
      [](pm::MouseProfileModel& m, pm::VelkPageState&) { m.ledMode = 3; }},
-    {"RestoreProfile", pm::VelkCommand::CmdRestoreProfile2, "EEPROM_Write_Configuration_Velk",
+    {"RestoreProfile", pm::VelkCommand::CmdRestoreProfile2, {"EEPROM_Write_Configuration_Velk"},
      [](pm::MouseProfileModel&, pm::VelkPageState&) {}},
 };
 

@@ -390,6 +390,9 @@ TEST_F(VelkPageTest, CountEditIsHeldToItsRange) {
   edit->SetText(L"");
   ASSERT_TRUE(hl::TypeText(edit, L"20"));
   EXPECT_EQ(edit->GetText(), L"15");
+  // Leaving it writes 15; the page takes no edit until that write is over.
+  ASSERT_TRUE(hl::LeaveEdit(edit));
+  ASSERT_TRUE(Settle());
   auto* time = FindAs<kit::Edit>(L"result_fire_time1_Velk");
   time->SetText(L"");
   ASSERT_TRUE(hl::TypeText(time, L"5000"));
