@@ -130,7 +130,9 @@ void MainFrame::InitWindow() {
     }
   }
 
-  // 3. The fonts of the language options, as the layout defines them.
+  // 3. The fonts of the language options, as the layout defines them. This window switches its own
+  // fonts on a language change; the windows opened from it follow the chosen face.
+  pm_.KeepOwnFaces();
   for (int i = 1; i <= count; ++i) {
     kit::Control* option = FindControl(LanguageOptionName(i));
     if (option == nullptr) continue;
@@ -380,6 +382,7 @@ void MainFrame::SelectLanguageByOption(kit::Option* option) {
   CurrentLanguage().selectedName = kit::TextTable::Global().Get(option->GetText());
 
   if (std::optional<kit::FontSpec> chosen = pm_.GetFontInfo(option->GetFont())) {
+    kit::PaintManager::SetLanguageFace(chosen->face);
     pm_.SetDefaultFont(*chosen, false);
     // Every font that is not a language option's takes the chosen face at its own size and style.
     const int fonts = pm_.GetCustomFontCount();

@@ -68,6 +68,33 @@ void Control::SetText(std::wstring_view text) {
 
 std::wstring Control::GetDisplayText() const { return TextTable::Global().Translate(text_); }
 
+Control::TextFit Control::MeasureTextFit(const std::wstring& shown) const {
+  TextFit fit;
+  Backend* backend = CurrentBackend();
+  if (!manager_ || !backend) return fit;
+  int indent = 0;
+  const std::size_t skip = LeadingIndent(shown, indent);
+  const Rect& tp = textPadding_;
+  const Rect rc = pos_.Deflate({Scale(tp.left), Scale(tp.top), Scale(tp.right), Scale(tp.bottom)});
+  fit.available = {std::max(0, rc.Width() - Scale(indent)), std::max(0, rc.Height())};
+  if (skip >= shown.size()) return fit;
+  const bool wraps = (textStyle_ & text::kWordBreak) && !(textStyle_ & text::kSingleLine);
+  fit.needed = backend->MeasureText(shown.substr(skip), manager_->ResolveFont(font_), wraps ? fit.available.cx : 0,
+                                    textStyle_);
+  return fit;
+}
+
+std::wstring Control::ShownToolTip() const {
+  if (!tooltip_.empty()) return TextTable::Global().Translate(tooltip_);
+  if (!(textStyle_ & text::kEndEllipsis)) return {};
+  std::wstring shown = GetDisplayText();
+  if (shown.empty()) return {};
+  const TextFit fit = MeasureTextFit(shown);
+  if (fit.needed.cx <= fit.available.cx) return {};
+  int indent = 0;
+  return shown.substr(LeadingIndent(shown, indent));
+}
+
 void Control::SetVisible(bool visible) {
   if (visible_ == visible) return;
   visible_ = visible;

@@ -57,6 +57,18 @@ class Control {
   std::wstring GetDisplayText() const;
   const std::wstring& GetToolTip() const { return tooltip_; }
   void SetToolTip(std::wstring_view tip) { tooltip_ = tip; }
+  // The tooltip shown while the pointer rests on the control: its own tooltip, looked up; without
+  // one, the whole text when the control ends it with an ellipsis because it does not fit.
+  std::wstring ShownToolTip() const;
+  // The size `shown` takes as this control draws it (without its "<x N>" indent; wrapped at the
+  // available width when the control breaks lines) against the room the control gives it: the
+  // text rectangle less the indent. All 0 without a window or backend.
+  struct TextFit {
+    Size needed;
+    Size available;
+    bool Fits() const { return needed.cx <= available.cx && needed.cy <= available.cy; }
+  };
+  TextFit MeasureTextFit(const std::wstring& shown) const;
   const std::wstring& GetUserData() const { return userData_; }
   void SetUserData(std::wstring_view data) { userData_ = data; }
   std::uintptr_t GetTag() const { return tag_; }

@@ -20,6 +20,7 @@ std::map<int, FontSpec> g_sharedFonts;
 std::optional<FontSpec> g_sharedDefaultFont;
 std::unordered_map<std::wstring, std::wstring> g_sharedDefaults;
 std::unordered_map<std::wstring, std::wstring> g_sharedStyles;
+std::wstring g_languageFace;
 
 std::mutex g_errorMutex;
 std::function<void(const std::wstring&)> g_errorHandler;
@@ -394,14 +395,24 @@ FontSpec PaintManager::GetDefaultFontInfo() const {
 FontSpec PaintManager::ResolveFont(int id) const {
   FontSpec f = GetFontInfo(id).value_or(GetDefaultFontInfo());
   f.size = Scale(f.size);
+  if (!keepOwnFaces_ && !g_languageFace.empty()) f.face = g_languageFace;
   return f;
 }
+
+void PaintManager::SetLanguageFace(const std::wstring& face) {
+  if (face == g_languageFace) return;
+  g_languageFace = face;
+  for (PaintManager* pm : g_managers) pm->NeedUpdate();
+}
+
+const std::wstring& PaintManager::GetLanguageFace() { return g_languageFace; }
 
 void PaintManager::ClearSharedResources() {
   g_sharedFonts.clear();
   g_sharedDefaultFont.reset();
   g_sharedDefaults.clear();
   g_sharedStyles.clear();
+  g_languageFace.clear();
 }
 
 void PaintManager::AddDefaultAttributeList(std::wstring_view className, std::wstring_view list, bool shared) {
@@ -478,8 +489,8 @@ void PaintManager::SetHotControl(Control* control, Point pt) {
     // A handler may have removed the control (it is then no longer hot).
     if (native_ && hot_ == control) {
       native_->SetCursor(control->GetCursor());
-      if (!control->GetToolTip().empty())
-        native_->ShowTooltip(TextTable::Global().Translate(control->GetToolTip()), control->GetPos());
+      const std::wstring tip = control->ShownToolTip();
+      if (!tip.empty()) native_->ShowTooltip(tip, control->GetPos());
       else native_->HideTooltip();
     }
   } else if (native_) {

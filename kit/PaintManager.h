@@ -118,6 +118,13 @@ class PaintManager {
   // The font to draw with for an index (-1 or unknown: the default), scaled.
   FontSpec ResolveFont(int id) const;
   static void ClearSharedResources();
+  // The face of the chosen language, for windows that do not manage their fonts themselves: when set
+  // (not empty), every font such a window resolves takes this face at its own size and style, so
+  // that dialogs opened later show the language's script. A window that switches its own fonts (the
+  // main window with its language options) keeps its faces with KeepOwnFaces().
+  static void SetLanguageFace(const std::wstring& face);
+  static const std::wstring& GetLanguageFace();
+  void KeepOwnFaces() { keepOwnFaces_ = true; }
 
   // --- default attributes and styles
   void AddDefaultAttributeList(std::wstring_view className, std::wstring_view list, bool shared = false);
@@ -192,6 +199,7 @@ class PaintManager {
   bool firstLayoutDone_ = false;
   std::map<int, FontSpec> fonts_;
   std::optional<FontSpec> defaultFont_;
+  bool keepOwnFaces_ = false;
   std::unordered_map<std::wstring, std::wstring> defaults_;  // lower-case class -> attribute list
   std::unordered_map<std::wstring, std::wstring> styles_;    // lower-case name -> value
   std::wstring tooltipText_;

@@ -53,7 +53,19 @@ GpFontFamily* FontStore::Family(const std::wstring& face) {
   const std::wstring key = Lower(face);
   auto it = families_.find(key);
   if (it != families_.end()) return it->second;
-  GpFontFamily* family = TryFamily(face);
+  // A face may be a list ("Meiryo UI,VL PGothic"): the first one the system has is taken, so that one
+  // skin names the face of a script on Windows and the one a Linux system brings for Wine.
+  GpFontFamily* family = nullptr;
+  std::size_t start = 0;
+  while (!family && start <= face.size()) {
+    std::size_t comma = face.find(L',', start);
+    if (comma == std::wstring::npos) comma = face.size();
+    std::wstring one = face.substr(start, comma - start);
+    one.erase(0, one.find_first_not_of(L' '));
+    one.erase(one.find_last_not_of(L' ') + 1);
+    if (!one.empty()) family = TryFamily(one);
+    start = comma + 1;
+  }
   for (const wchar_t* fallback : {L"Tahoma", L"DejaVu Sans", L"Liberation Sans", L"Arial"}) {
     if (family) break;
     family = TryFamily(fallback);

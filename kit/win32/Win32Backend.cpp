@@ -1084,6 +1084,31 @@ bool Win32BackendImpl::KeyHook(WPARAM vk, LPARAM flags) {
 
 }  // namespace
 
+FontReport DescribeFont(const std::wstring& text, const FontSpec& font) {
+  auto& backend = static_cast<Win32BackendImpl&>(Win32());
+  FontReport report;
+  report.face = backend.Fonts().ResolvedFace(font.face);
+  HFONT hfont = backend.Fonts().GdiFont(font);
+  HDC dc = CreateCompatibleDC(nullptr);
+  if (!dc || !hfont || text.empty()) {
+    if (dc) DeleteDC(dc);
+    return report;
+  }
+  HGDIOBJ old = SelectObject(dc, hfont);
+  std::vector<WORD> glyphs(text.size());
+  if (GetGlyphIndicesW(dc, text.c_str(), static_cast<int>(text.size()), glyphs.data(),
+                       GGI_MARK_NONEXISTING_GLYPHS) != GDI_ERROR) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const wchar_t c = text[i];
+      // Line breaks and other control characters are not drawn as glyphs.
+      if (glyphs[i] == 0xFFFF && c >= 0x20 && report.missing.find(c) == std::wstring::npos) report.missing += c;
+    }
+  }
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  return report;
+}
+
 Backend& Win32() {
   static Win32BackendImpl* backend = [] {
     g_backend = new Win32BackendImpl();  // lives as long as the process

@@ -11,6 +11,14 @@ namespace kit::win32 {
 // call kit::InstallBackend(&kit::win32::Win32()) at start-up.
 Backend& Win32();
 
+// What the backend draws a text with: the face it settled on for `font` (the first of a face list
+// that the system has, or a fallback) and the characters of `text` that face has no glyph for.
+struct FontReport {
+  std::wstring face;
+  std::wstring missing;
+};
+FontReport DescribeFont(const std::wstring& text, const FontSpec& font);
+
 // Transient pop-ups (combo lists, menus): windows created with kind kPopup and noActivate. While
 // one is visible, a button press outside every open pop-up, a switch to another application or
 // Escape sends it WindowEvents::OnCloseRequest; the press that closes it is not passed on. Keys

@@ -33,8 +33,8 @@ before="$work/before.png"
 after="$work/after.png"
 import -display "$DISPLAY" -window "$main" "$before"
 
-# The language options sit at the right of the caption bar: English, Francais, Deutsch.
-xdotool mousemove $((X + 1130)) $((Y + 22)) click 1
+# The language options sit in the language bar along the bottom: English, Francais, Deutsch, ...
+xdotool mousemove $((X + 362)) $((Y + HEIGHT - 16)) click 1
 retitled=""
 for i in $(seq 1 50); do
   [[ "$(xdotool getwindowname "$main" 2>/dev/null)" == "$german" ]] && { retitled=yes; break; }
@@ -55,7 +55,7 @@ echo "colours in the caption's left half: $colours"
 (( colours > 20 )) || { echo "the caption draws no text"; exit 1; }
 if [[ -n "${HALVREN_SHOTS:-}" ]]; then cp "$after" "$HALVREN_SHOTS/german.png"; fi
 
-xdotool mousemove $((X + 950)) $((Y + 22)) click 1
+xdotool mousemove $((X + 174)) $((Y + HEIGHT - 16)) click 1
 for i in $(seq 1 50); do
   [[ "$(xdotool getwindowname "$main" 2>/dev/null)" == "$english" ]] && break
   sleep 0.1

@@ -116,6 +116,7 @@ class KitTest : public ::testing::Test {
     kit::SetErrorHandler(nullptr);
     kit::TextTable::Global().Clear();
     kit::PaintManager::SetAllScale(100);
+    kit::PaintManager::SetLanguageFace(L"");
   }
   // Creates, shows and settles a window (its "windowinit" delivered).
   std::unique_ptr<TestWindow> Open(const std::wstring& skin, std::map<std::wstring, std::function<kit::Control*()>> factory = {}) {

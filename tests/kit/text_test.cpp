@@ -139,3 +139,72 @@ TEST_F(KitTest, FontTableCanBeSwitchedToAnotherFace) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(KitTest, ACutTextEndsWithAnEllipsisAndShowsWhole) {
+  auto w = Open(L"XML\\ellipsis.xml");
+  ASSERT_TRUE(w);
+  // Measured with the headless backend: 7 px per character at 12 px.
+  struct Case {
+    const wchar_t* control;
+    std::wstring tooltip;
+  };
+  const std::vector<Case> cases = {
+      {L"cut", L"A rather long caption"},     // 147 px in 60
+      {L"indented", L"Seven letters"},        // 91 px in 100 less the 50 px indent
+      {L"fits", L""},                         // 35 px in 200
+      {L"own_tip", L"Own tip"},               // its own tooltip wins
+      {L"no_ellipsis", L""},                  // no ellipsis: clipped, as the layout asked
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(kit::ToUtf8(c.control));
+    kit::Control* control = w->FindControl(c.control);
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->ShownToolTip(), c.tooltip);
+    ASSERT_TRUE(hl::Hover(control));
+    EXPECT_EQ(hl::WindowOf(control)->Tooltip(), c.tooltip);
+  }
+}
+
+TEST_F(KitTest, TextFitReportsNeededAndAvailableRoom) {
+  auto w = Open(L"XML\\ellipsis.xml");
+  ASSERT_TRUE(w);
+  const kit::Control::TextFit cut = w->FindControl(L"cut")->MeasureTextFit(L"A rather long caption");
+  EXPECT_EQ(cut.needed.cx, 147);
+  EXPECT_EQ(cut.available.cx, 60);
+  EXPECT_FALSE(cut.Fits());
+  // Text taller than the control does not fit either.
+  kit::Control* label = w->FindControl(L"wrapped");
+  const kit::Control::TextFit fit = label->MeasureTextFit(L"Two");
+  EXPECT_TRUE(fit.Fits());
+  EXPECT_EQ(fit.available.cy, 20);
+  label->SetFixedHeight(10);
+  w->GetPaintManager().LayoutIfNeeded();
+  EXPECT_FALSE(label->MeasureTextFit(L"Two").Fits());
+}
+
+TEST_F(KitTest, LanguageFaceReachesEveryWindowButOneThatKeepsItsOwn) {
+  auto follower = Open(L"XML\\ellipsis.xml");
+  auto keeper = Open(L"XML\\dialog.xml");
+  ASSERT_TRUE(follower && keeper);
+  keeper->GetPaintManager().KeepOwnFaces();
+  const kit::FontSpec before = follower->GetPaintManager().ResolveFont(0);
+  kit::PaintManager::SetLanguageFace(L"Yu Gothic UI,VL PGothic");
+  const kit::FontSpec after = follower->GetPaintManager().ResolveFont(0);
+  EXPECT_EQ(after.face, L"Yu Gothic UI,VL PGothic");
+  EXPECT_EQ(after.size, before.size);
+  EXPECT_EQ(after.bold, before.bold);
+  EXPECT_NE(keeper->GetPaintManager().ResolveFont(-1).face, L"Yu Gothic UI,VL PGothic");
+  bool drawn = false;
+  for (const auto& op : hl::WindowOf(follower->FindControl(L"cut"))->Paint().ops)
+    if (op.kind == hl::DrawOp::kText) {
+      drawn = true;
+      EXPECT_EQ(op.font.face, L"Yu Gothic UI,VL PGothic");
+    }
+  EXPECT_TRUE(drawn);
+  kit::PaintManager::SetLanguageFace(L"");
+  EXPECT_EQ(follower->GetPaintManager().ResolveFont(0).face, before.face);
+}
+
+}  // namespace

@@ -377,7 +377,7 @@ TEST_F(ShellTest, ALanguageOptionChangesFontsTitleAndTellsThePages) {
   const kit::FontSpec sectionBefore = *pm.GetFontInfo(2);
   ASSERT_NE(germanFont.face, sectionBefore.face);  // the skin gives German another face
   const std::map<int, kit::FontSpec> languageFonts = frame->LanguageFonts();
-  ASSERT_EQ(languageFonts.size(), 3u);
+  ASSERT_EQ(languageFonts.size(), 10u);
 
   const std::size_t mark = log.types.size();
   ASSERT_TRUE(hl::Click(german));
@@ -395,6 +395,12 @@ TEST_F(ShellTest, ALanguageOptionChangesFontsTitleAndTellsThePages) {
   EXPECT_EQ(section.size, sectionBefore.size);
   EXPECT_EQ(section.bold, sectionBefore.bold);
   for (const auto& [id, font] : languageFonts) EXPECT_EQ(*pm.GetFontInfo(id), font) << id;
+  // Windows opened from now on draw in the chosen face; the main window resolves its own fonts.
+  EXPECT_EQ(kit::PaintManager::GetLanguageFace(), germanFont.face);
+  EXPECT_EQ(pm.ResolveFont(german->GetFont()).face, germanFont.face);
+  kit::Control* japanese = frame->FindControl(L"language_9");
+  ASSERT_NE(japanese, nullptr);
+  EXPECT_EQ(pm.ResolveFont(japanese->GetFont()).face, languageFonts.at(japanese->GetFont()).face);
 
   // French by its option turns the French key layout rule on; English turns it off.
   ASSERT_TRUE(hl::Click(frame->FindControl(L"language_2")));

@@ -7,8 +7,10 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -39,6 +41,72 @@ const std::vector<std::string> kProgramIds = {
 };
 
 const char* const kFrenchName = "Fran\xC3\xA7" "ais";
+
+// The display names of the languages we ship: file, display-name id and the name in its own language.
+struct Shipped {
+    const char* file;
+    const char* id;
+    const char* name;
+};
+const std::vector<Shipped> kShipped = {
+    {"English.xml", "*201", "English"},
+    {"French.xml", "*200", "Fran\xC3\xA7" "ais"},
+    {"German.xml", "*202", "Deutsch"},
+    {"Spanish.xml", "*920", "Espa\xC3\xB1ol"},
+    {"Portuguese_Brazil.xml", "*921", "Portugu\xC3\xAAs (Brasil)"},
+    {"Polish.xml", "*922", "Polski"},
+    {"Russian.xml", "*923", "\xD0\xA0\xD1\x83\xD1\x81\xD1\x81\xD0\xBA\xD0\xB8\xD0\xB9"},
+    {"Chinese_Simplified.xml", "*924", "\xE7\xAE\x80\xE4\xBD\x93\xE4\xB8\xAD\xE6\x96\x87"},
+    {"Japanese.xml", "*925", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E"},
+    {"Korean.xml", "*926", "\xED\x95\x9C\xEA\xB5\xAD\xEC\x96\xB4"},
+};
+
+std::string ReadWhole(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Every element of a layout, depth first.
+void Elements(const XmlElement& e, const std::function<void(const XmlElement&)>& fn) {
+    fn(e);
+    for (const auto& c : e.children) Elements(c, fn);
+}
+
+// The text ids the layouts show: attribute values that are an id ("*553") and the "%{n}" parts
+// of values (looked up as n).
+std::set<std::string> IdsOfLayouts() {
+    std::set<std::string> ids;
+    std::error_code ec;
+    const std::regex id("^\\*[0-9]{3}$"), part("%\\{([0-9]+)\\}");
+    for (const auto& entry : fs::directory_iterator(SourcePath("res/Skin/XML"), ec)) {
+        if (entry.path().extension() != ".xml") continue;
+        const XmlResult r = ParseXml(ReadWhole(entry.path()));
+        if (!r.document) { ADD_FAILURE() << entry.path() << ": " << r.error; continue; }
+        Elements(r.document->root, [&](const XmlElement& e) {
+            for (const auto& [name, value] : e.attributes) {
+                if (std::regex_match(value, id)) ids.insert(value);
+                for (std::sregex_iterator m(value.begin(), value.end(), part), end; m != end; ++m) ids.insert((*m)[1]);
+            }
+        });
+    }
+    return ids;
+}
+
+// The ids the program's code names as text (L"*506"); ids it builds from numbers are in kProgramIds.
+std::set<std::string> IdsOfCode() {
+    std::set<std::string> ids;
+    const std::regex literal("\"(\\*[0-9]{3})\"");
+    std::error_code ec;
+    for (const char* folder : {"app", "device", "mouse", "keys", "macro", "keyboard"}) {
+        for (auto it = fs::recursive_directory_iterator(SourcePath(folder), ec); it != fs::recursive_directory_iterator(); it.increment(ec)) {
+            const auto ext = it->path().extension();
+            if (ext != ".cpp" && ext != ".h") continue;
+            const std::string text = ReadWhole(it->path());
+            for (std::sregex_iterator m(text.begin(), text.end(), literal), end; m != end; ++m) ids.insert((*m)[1]);
+        }
+    }
+    return ids;
+}
 
 fs::path LanguagesFolder() { return SourcePath("res/Skin/Languages"); }
 
@@ -113,6 +181,46 @@ TEST(SkinXmlReader, TakesOnlyTextChildrenWithIdAndValueLikeTheProgram) {
     EXPECT_EQ(f.entries[1].id, "*002");
 }
 
+TEST(LanguageFiles, TheTenLanguagesShipAndTheMainWindowOffersEach) {
+    std::set<std::string> files;
+    for (const auto& f : LanguageFiles()) files.insert(f.filename().string());
+    const XmlResult main = ParseXml(ReadWhole(SourcePath("res/Skin/XML/main_frame.xml")));
+    ASSERT_TRUE(main.document) << main.error;
+    // The options of "language_option": file name -> display-name id.
+    std::map<std::string, std::string> offered;
+    Elements(main.document->root, [&](const XmlElement& e) {
+        const auto name = e.Attribute("name");
+        if (e.name == "Option" && name && name->rfind("language_", 0) == 0)
+            offered[e.Attribute("userdata").value_or("")] = e.Attribute("text").value_or("");
+    });
+    for (const auto& l : kShipped) {
+        SCOPED_TRACE(l.file);
+        EXPECT_TRUE(files.count(l.file));
+        const auto option = offered.find(l.file);
+        EXPECT_TRUE(option != offered.end() && option->second == l.id) << "no language option with text " << l.id;
+        const auto table = Table(Read(l.file));
+        ASSERT_TRUE(table.count(l.id));
+        EXPECT_EQ(table.at(l.id), l.name);
+    }
+    // Nothing ships that the main window does not offer, and no option names a missing file.
+    for (const auto& f : files) EXPECT_TRUE(offered.count(f)) << f << " is not offered";
+    for (const auto& [file, id] : offered) EXPECT_TRUE(files.count(file)) << file << " is offered but missing";
+    EXPECT_EQ(offered.size(), kShipped.size());
+}
+
+TEST(LanguageFiles, EveryIdIsOneTheProgramUses) {
+    // Used: looked up by code (by number: kProgramIds; by name: a literal in the code) or shown by a layout.
+    std::set<std::string> used = IdsOfLayouts();
+    const std::set<std::string> code = IdsOfCode();
+    used.insert(code.begin(), code.end());
+    used.insert(kProgramIds.begin(), kProgramIds.end());
+    for (const auto& [id, text] : Table(Read("English.xml")))
+        EXPECT_TRUE(used.count(id)) << id << " (\"" << text << "\") is shown by no layout and looked up by no code";
+    // The check sees what it must: a layout id, a code literal, a number-built id.
+    EXPECT_TRUE(IdsOfLayouts().count("*553"));
+    EXPECT_TRUE(code.count("*506"));
+}
+
 TEST(LanguageFiles, EnglishFrenchAndAThirdLanguageShip) {
     const auto files = LanguageFiles();
     std::set<std::string> names;
@@ -183,11 +291,12 @@ TEST(LanguageFiles, IdsStayInTheirRanges) {
         if (id == "9" || id == "39") continue;
         ASSERT_TRUE(LooksLikeProgramId(id)) << id;
         const int n = std::stoi(id.substr(1));
-        EXPECT_TRUE(n < 300 || (n >= 500 && n < 700) || (n >= 700 && n < 930)) << id;
+        // *700 on: texts of the later pages and dialogs, each part in its own block of ids.
+        EXPECT_TRUE(n < 300 || (n >= 500 && n < 930)) << id;
         if (n < 300) {
             // Only ids the program knows belong to its range; layouts take theirs from *500 on.
             const bool known = std::find(kProgramIds.begin(), kProgramIds.end(), id) != kProgramIds.end();
-            EXPECT_TRUE(known || id == "*026" || id == "*201" || id == "*202") << id;
+            EXPECT_TRUE(known || id == "*201" || id == "*202") << id;
         }
     }
 }
@@ -204,7 +313,8 @@ TEST(LanguageFiles, LanguageNamesAndPlaceholdersAgree) {
         EXPECT_EQ(table.at("9"), table.at("*009"));
         EXPECT_EQ(table.at("39"), table.at("*039"));
         // Language names read the same whichever language is active.
-        for (const std::string id : {"*200", "*201", "*202"}) {
+        for (const auto& l : kShipped) {
+            const std::string id = l.id;
             ASSERT_TRUE(table.count(id)) << id;
             auto [it, inserted] = firstSeen.emplace(id, table.at(id));
             if (!inserted) {
