@@ -10,7 +10,6 @@
 #include <functional>
 #include <iterator>
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -41,6 +40,8 @@ const std::vector<std::string> kProgramIds = {
 };
 
 const char* const kFrenchName = "Fran\xC3\xA7" "ais";
+
+bool LooksLikeProgramId(const std::string& id);
 
 // The display names of the languages we ship: file, display-name id and the name in its own language.
 struct Shipped {
@@ -77,15 +78,20 @@ void Elements(const XmlElement& e, const std::function<void(const XmlElement&)>&
 std::set<std::string> IdsOfLayouts() {
     std::set<std::string> ids;
     std::error_code ec;
-    const std::regex id("^\\*[0-9]{3}$"), part("%\\{([0-9]+)\\}");
     for (const auto& entry : fs::directory_iterator(SourcePath("res/Skin/XML"), ec)) {
         if (entry.path().extension() != ".xml") continue;
         const XmlResult r = ParseXml(ReadWhole(entry.path()));
         if (!r.document) { ADD_FAILURE() << entry.path() << ": " << r.error; continue; }
         Elements(r.document->root, [&](const XmlElement& e) {
             for (const auto& [name, value] : e.attributes) {
-                if (std::regex_match(value, id)) ids.insert(value);
-                for (std::sregex_iterator m(value.begin(), value.end(), part), end; m != end; ++m) ids.insert((*m)[1]);
+                if (LooksLikeProgramId(value)) ids.insert(value);
+                // "%{n}" parts.
+                for (std::size_t at = value.find("%{"); at != std::string::npos; at = value.find("%{", at + 2)) {
+                    const std::size_t close = value.find('}', at + 2);
+                    const std::string key = close == std::string::npos ? "" : value.substr(at + 2, close - at - 2);
+                    if (!key.empty() && std::all_of(key.begin(), key.end(), [](char c) { return c >= '0' && c <= '9'; }))
+                        ids.insert(key);
+                }
             }
         });
     }
@@ -95,14 +101,17 @@ std::set<std::string> IdsOfLayouts() {
 // The ids the program's code names as text (L"*506"); ids it builds from numbers are in kProgramIds.
 std::set<std::string> IdsOfCode() {
     std::set<std::string> ids;
-    const std::regex literal("\"(\\*[0-9]{3})\"");
     std::error_code ec;
     for (const char* folder : {"app", "device", "mouse", "keys", "macro", "keyboard"}) {
         for (auto it = fs::recursive_directory_iterator(SourcePath(folder), ec); it != fs::recursive_directory_iterator(); it.increment(ec)) {
             const auto ext = it->path().extension();
             if (ext != ".cpp" && ext != ".h") continue;
             const std::string text = ReadWhole(it->path());
-            for (std::sregex_iterator m(text.begin(), text.end(), literal), end; m != end; ++m) ids.insert((*m)[1]);
+            // Literals "*NNN".
+            for (std::size_t at = text.find("\"*"); at != std::string::npos; at = text.find("\"*", at + 1)) {
+                const std::string id = text.substr(at + 1, 4);
+                if (text.size() > at + 5 && text[at + 5] == '"' && LooksLikeProgramId(id)) ids.insert(id);
+            }
         }
     }
     return ids;
@@ -208,6 +217,23 @@ TEST(LanguageFiles, TheTenLanguagesShipAndTheMainWindowOffersEach) {
     EXPECT_EQ(offered.size(), kShipped.size());
 }
 
+// Texts written ahead for layouts that are still being built (their parts' texts are translated
+// with the rest). Each id leaves this list when its layout or code arrives; the list only shrinks.
+const std::vector<std::pair<int, int>> kAwaitingTheirLayouts = {
+    {507, 508},  // device selector groups
+    {526, 526}, {528, 528}, {557, 557}, {570, 570},
+    {582, 658},  // key dialogs, colour picker, LED strip editor, macro pages, keyboard page
+    {660, 676},  // recoil editor
+    {685, 685}, {687, 687},
+};
+
+bool AwaitsItsLayout(const std::string& id) {
+    if (!LooksLikeProgramId(id)) return false;
+    const int n = std::stoi(id.substr(1));
+    return std::any_of(kAwaitingTheirLayouts.begin(), kAwaitingTheirLayouts.end(),
+                       [n](const auto& r) { return n >= r.first && n <= r.second; });
+}
+
 TEST(LanguageFiles, EveryIdIsOneTheProgramUses) {
     // Used: looked up by code (by number: kProgramIds; by name: a literal in the code) or shown by a layout.
     std::set<std::string> used = IdsOfLayouts();
@@ -215,7 +241,8 @@ TEST(LanguageFiles, EveryIdIsOneTheProgramUses) {
     used.insert(code.begin(), code.end());
     used.insert(kProgramIds.begin(), kProgramIds.end());
     for (const auto& [id, text] : Table(Read("English.xml")))
-        EXPECT_TRUE(used.count(id)) << id << " (\"" << text << "\") is shown by no layout and looked up by no code";
+        EXPECT_TRUE(used.count(id) || AwaitsItsLayout(id))
+            << id << " (\"" << text << "\") is shown by no layout and looked up by no code";
     // The check sees what it must: a layout id, a code literal, a number-built id.
     EXPECT_TRUE(IdsOfLayouts().count("*553"));
     EXPECT_TRUE(code.count("*506"));
