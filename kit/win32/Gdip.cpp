@@ -53,7 +53,7 @@ GpFontFamily* FontStore::Family(const std::wstring& face) {
   const std::wstring key = Lower(face);
   auto it = families_.find(key);
   if (it != families_.end()) return it->second;
-  // A face may be a list ("Meiryo UI,VL PGothic"): the first one the system has is taken, so that one
+  // A face may be a list ("Meiryo UI,IPAPGothic"): the first one the system has is taken, so that one
   // skin names the face of a script on Windows and the one a Linux system brings for Wine.
   GpFontFamily* family = nullptr;
   std::size_t start = 0;

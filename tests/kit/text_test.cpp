@@ -190,17 +190,17 @@ TEST_F(KitTest, LanguageFaceReachesEveryWindowButOneThatKeepsItsOwn) {
   ASSERT_TRUE(follower && keeper);
   keeper->GetPaintManager().KeepOwnFaces();
   const kit::FontSpec before = follower->GetPaintManager().ResolveFont(0);
-  kit::PaintManager::SetLanguageFace(L"Yu Gothic UI,VL PGothic");
+  kit::PaintManager::SetLanguageFace(L"Yu Gothic UI,IPAPGothic");
   const kit::FontSpec after = follower->GetPaintManager().ResolveFont(0);
-  EXPECT_EQ(after.face, L"Yu Gothic UI,VL PGothic");
+  EXPECT_EQ(after.face, L"Yu Gothic UI,IPAPGothic");
   EXPECT_EQ(after.size, before.size);
   EXPECT_EQ(after.bold, before.bold);
-  EXPECT_NE(keeper->GetPaintManager().ResolveFont(-1).face, L"Yu Gothic UI,VL PGothic");
+  EXPECT_NE(keeper->GetPaintManager().ResolveFont(-1).face, L"Yu Gothic UI,IPAPGothic");
   bool drawn = false;
   for (const auto& op : hl::WindowOf(follower->FindControl(L"cut"))->Paint().ops)
     if (op.kind == hl::DrawOp::kText) {
       drawn = true;
-      EXPECT_EQ(op.font.face, L"Yu Gothic UI,VL PGothic");
+      EXPECT_EQ(op.font.face, L"Yu Gothic UI,IPAPGothic");
     }
   EXPECT_TRUE(drawn);
   kit::PaintManager::SetLanguageFace(L"");

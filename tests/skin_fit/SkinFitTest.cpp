@@ -117,7 +117,9 @@ std::string Describe(kit::Control* c) {
     if (!p->GetName().empty()) return kit::ToUtf8(p->GetName()) + tail;
     kit::Control* parent = p->GetParent();
     const int index = parent && parent->AsContainer() ? parent->AsContainer()->GetItemIndex(p) : 0;
-    tail = "/" + kit::ToUtf8(p->GetClass()) + "[" + std::to_string(index) + "]" + tail;
+    std::ostringstream part;
+    part << '/' << kit::ToUtf8(p->GetClass()) << '[' << index << ']' << tail;
+    tail = part.str();
   }
   return tail;
 }
