@@ -31,7 +31,11 @@ DeviceFiles& DeviceHost::FilesLocked() {
         working_.reset();
         restarting_ = false;
         backUnreported_ = false;
-        visibleKnown_ = false;
+        // What the device looks like when this folder is taken up is where the library's thread
+        // starts from: a plug or unplug after this moment is announced, even when it comes before
+        // the thread's next look.
+        visible_ = files_.Plugged();
+        visibleKnown_ = true;
         DeviceLock lock(files_, false);
         pressesSeen_ = files_.Presses();
         pressesSeenByWorking_ = pressesSeen_;
