@@ -146,6 +146,11 @@ class NativeWindow {
   virtual void SetTimer(std::uint32_t id, std::uint32_t ms) = 0;
   virtual void KillTimer(std::uint32_t id) = 0;
   virtual void SetCapture(bool capture) = 0;
+  // Keeps the system cursor inside a client rectangle (a drag that must not leave a control), or lets it
+  // go again with nullptr. The system lets go by itself when the window loses the activation.
+  virtual void ConfineCursor(const Rect* client) = 0;
+  // Puts the system cursor on a client point.
+  virtual void SetCursorPos(Point client) = 0;
   virtual void SetCursor(Cursor cursor) = 0;
   virtual void SetFocus() = 0;
   virtual void ShowEditor(const EditorRequest& request) = 0;

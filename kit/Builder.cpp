@@ -22,6 +22,11 @@ bool ParseFont(const XmlElement& e, FontSpec& font) {
   return true;
 }
 
+std::map<std::wstring, DialogBuilder::ControlFactory>& ProcessClasses() {
+  static std::map<std::wstring, DialogBuilder::ControlFactory> classes;
+  return classes;
+}
+
 bool IsAbsolutePath(const std::wstring& p) {
   return !p.empty() && (p[0] == L'/' || p[0] == L'\\' || (p.size() > 1 && p[1] == L':'));
 }
@@ -50,6 +55,32 @@ Control* DialogBuilder::CreateBuiltIn(std::wstring_view n) {
   if (Is(n, L"Animation")) return new Animation();
   if (Is(n, L"Menu")) return new MenuList();
   if (Is(n, L"MenuElement")) return new MenuElement();
+  return nullptr;
+}
+
+void DialogBuilder::AddControlClass(std::wstring_view elementName, ControlFactory make) {
+  if (make) classes_[ToLower(elementName)] = std::move(make);
+}
+
+void DialogBuilder::RegisterControlClass(std::wstring_view elementName, ControlFactory make) {
+  if (make) ProcessClasses()[ToLower(elementName)] = std::move(make);
+}
+
+void DialogBuilder::UnregisterControlClass(std::wstring_view elementName) { ProcessClasses().erase(ToLower(elementName)); }
+
+Control* DialogBuilder::CreateCustom(std::wstring_view className, IDialogBuilderCallback* callback) const {
+  std::wstring key = ToLower(className);
+  if (auto it = classes_.find(key); it != classes_.end()) {
+    if (Control* c = it->second()) return c;
+  }
+  if (callback) {
+    if (Control* c = callback->CreateControl(className)) return c;
+  }
+  auto& process = ProcessClasses();
+  if (auto it = process.find(key); it != process.end()) {
+    ControlFactory make = it->second;  // a copy: the factory may register classes itself
+    return make();
+  }
   return nullptr;
 }
 
@@ -89,6 +120,12 @@ bool DialogBuilder::ApplyWindowElement(const XmlElement& window, PaintManager* m
       if (ParseRect(value, rc)) manager->SetSizeBox(rc);
     } else if (Is(name, L"mininfo")) {
       if (ParseRect(value, rc)) manager->SetMinInfo({rc.left, rc.top});
+    } else if (Is(name, L"defaultbutton")) {
+      manager->SetDefaultButton(value);
+    } else if (Is(name, L"cancelbutton")) {
+      manager->SetCancelButton(value);
+    } else if (Is(name, L"focusringcolor")) {
+      if (auto c = ParseColor(value)) manager->SetFocusRingColor(*c);
     }
   }
   for (const auto& child : window.children) {
@@ -185,7 +222,7 @@ Control* DialogBuilder::Parse(const XmlElement& e, const std::wstring& file, IDi
     return holder;
   }
   Control* control = CreateBuiltIn(e.name);
-  if (!control && callback) control = callback->CreateControl(e.name);
+  if (!control) control = CreateCustom(e.name, callback);
   if (!control) return nullptr;  // names nobody knows are skipped with their children
 
   if (manager) {

@@ -66,7 +66,7 @@ class ComboDropWindow : public Window {
   }
   // Escape closes the list without choosing.
   void OnKey(const KeyInput& input) override {
-    if (input.action == KeyAction::kDown && input.key == 0x1B) {
+    if (input.action == KeyAction::kDown && input.key == key::kEscape) {
       Close(msg::kIdCancel);
       return;
     }
@@ -82,6 +82,7 @@ class ComboDropWindow : public Window {
 
 Combo::Combo() {
   SetMouseEnabled(true);
+  SetFocusable(true);
   SetTextStyle(text::kLeft | text::kVCenter | text::kSingleLine | text::kNoPrefix);
   SetTextPadding({4, 0, 4, 0});
 }
@@ -174,7 +175,10 @@ bool Combo::ShowDropDown() {
     return false;
   }
   drop->ShowWindow(true, true);
-  if (drop->list_) drop->list_->EnsureVisible(curSel_);
+  if (drop->list_) {
+    drop->list_->EnsureVisible(curSel_);
+    drop->list_->SetFocus();  // arrows move in the list, Enter takes the row, Escape closes it
+  }
   Notify(notify::kDropDown);
   return true;
 }
@@ -208,13 +212,33 @@ void Combo::DoEvent(UiEvent& event) {
         if (next != curSel_) SelectItem(next, true);
       }
       return;
-    case UiEvent::kKeyDown:
-      if (event.wParam == 0x26 || event.wParam == 0x28) {  // up, down
-        int next = std::clamp(curSel_ + (event.wParam == 0x26 ? -1 : 1), 0, std::max(0, GetCount() - 1));
-        if (GetCount() > 0 && next != curSel_) SelectItem(next, true);
+    case UiEvent::kKeyDown: {
+      if (!IsEnabled()) break;
+      // F4 or Alt+Down opens the list; the arrows, Home and End choose without opening it.
+      if (event.wParam == key::kF4 || (event.wParam == key::kDown && (event.modifiers & mod::kAlt))) {
+        ShowDropDown();
         return;
       }
-      break;
+      if (event.modifiers & (mod::kControl | mod::kAlt)) break;
+      int next = -2;
+      auto usable = [this](int i) { return GetItemAt(i)->IsVisible() && GetItemAt(i)->IsEnabled(); };
+      auto walk = [&](int from, int dir) {
+        for (int i = from + dir; i >= 0 && i < GetCount(); i += dir) {
+          if (usable(i)) return i;
+        }
+        return -1;
+      };
+      switch (event.wParam) {
+        case key::kUp: case key::kLeft: next = walk(curSel_ < 0 ? GetCount() : curSel_, -1); break;
+        case key::kDown: case key::kRight: next = walk(curSel_, 1); break;
+        case key::kHome: next = walk(-1, 1); break;
+        case key::kEnd: next = walk(GetCount(), -1); break;
+        default: break;
+      }
+      if (next == -2) break;
+      if (next >= 0 && next != curSel_) SelectItem(next, true);
+      return;
+    }
     default:
       break;
   }
@@ -251,7 +275,7 @@ void Combo::DoPaint(Canvas& canvas, const Rect& dirty) {
 namespace {
 class FolderButton : public CheckBox {
  public:
-  explicit FolderButton(TreeNode* node) : node_(node) {}
+  explicit FolderButton(TreeNode* node) : node_(node) { SetTabStop(false); }  // the tree is the tab stop
   bool Activate() override {
     if (!IsReachable()) return false;
     node_->SetExpanded(!node_->IsExpanded());
@@ -550,8 +574,13 @@ void MenuWindow::OnFocus(bool gained) {
 }
 
 void MenuWindow::OnKey(const KeyInput& input) {
-  if (input.action == KeyAction::kDown && input.key == 0x1B) {
+  if (input.action == KeyAction::kDown && input.key == key::kEscape) {
     Close(msg::kIdCancel);
+    return;
+  }
+  // Up and Down walk the elements (with the focus ring); Enter or Space on one chooses it.
+  if (input.action == KeyAction::kDown && (input.key == key::kUp || input.key == key::kDown)) {
+    pm_.MoveFocus(input.key == key::kDown);
     return;
   }
   Window::OnKey(input);

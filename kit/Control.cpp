@@ -191,6 +191,8 @@ bool Control::SetAttribute(std::wstring_view name, std::wstring_view value) {
   else if (is(L"visible")) SetVisible(ParseBool(value));
   else if (is(L"enabled")) SetEnabled(ParseBool(value));
   else if (is(L"mouse")) SetMouseEnabled(ParseBool(value));
+  else if (is(L"focusable")) SetFocusable(ParseBool(value));
+  else if (is(L"tabstop")) SetTabStop(ParseBool(value));
   else if (is(L"pos")) {
     if (ParseRect(value, rc)) SetFloatPos(rc);
   } else if (is(L"float")) {
@@ -437,6 +439,17 @@ void Control::Notify(std::wstring_view type, std::uintptr_t wParam, std::intptr_
   if (manager_) manager_->SendNotify(this, type, wParam, lParam, async);
 }
 
+void Control::Event(UiEvent& event) {
+  if (!event.target) event.target = this;
+  if (eventHandler_) {
+    // The handler may remove the control: keep the handler alive and look before going on.
+    EventHandler handler = eventHandler_;
+    auto life = Life();
+    if (handler(event) || life.expired()) return;
+  }
+  DoEvent(event);
+}
+
 void Control::DoEvent(UiEvent& event) {
   // Unhandled input goes to the parent (a label inside a list row lets the row see the click).
   switch (event.type) {
@@ -448,10 +461,15 @@ void Control::DoEvent(UiEvent& event) {
       return;
     case UiEvent::kSetFocus:
     case UiEvent::kKillFocus:
+      return;
     case UiEvent::kTimer:
+      // A timer the control does not use itself is the page's: it hears it as a "timer" notification
+      // (sender: this control, wParam: the timer id).
+      Notify(notify::kTimer, event.wParam);
       return;
     default:
-      if (parent_) parent_->DoEvent(event);
+      if (parent_) parent_->Event(event);
+      else event.unhandled = true;
   }
 }
 

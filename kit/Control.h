@@ -27,10 +27,31 @@ struct UiEvent {
   };
   Type type = kMouseMove;
   Point pt;
-  std::uintptr_t wParam = 0;  // key code, character, timer id
+  std::uintptr_t wParam = 0;  // key code (Win32 virtual-key values, see kit::key), character, timer id
   int wheelDelta = 0;
-  std::uint32_t modifiers = 0;
+  std::uint32_t modifiers = 0;  // kit::mod flags
+  Control* target = nullptr;    // the control the event was given to (parents see it when it bubbles up)
+  bool unhandled = false;       // set when the event bubbled past the root: no control took it
 };
+
+// Virtual-key codes the kit's keyboard handling uses (the Win32 values).
+namespace key {
+constexpr std::uint32_t kTab = 0x09;
+constexpr std::uint32_t kReturn = 0x0D;
+constexpr std::uint32_t kEscape = 0x1B;
+constexpr std::uint32_t kSpace = 0x20;
+constexpr std::uint32_t kPageUp = 0x21;
+constexpr std::uint32_t kPageDown = 0x22;
+constexpr std::uint32_t kEnd = 0x23;
+constexpr std::uint32_t kHome = 0x24;
+constexpr std::uint32_t kLeft = 0x25;
+constexpr std::uint32_t kUp = 0x26;
+constexpr std::uint32_t kRight = 0x27;
+constexpr std::uint32_t kDown = 0x28;
+constexpr std::uint32_t kF4 = 0x73;
+constexpr std::uint32_t kF10 = 0x79;
+constexpr std::uint32_t kApps = 0x5D;
+}  // namespace key
 
 // Visual state a control is drawn in.
 enum class VisualState { kNormal, kHot, kPushed, kSelected, kDisabled, kFocused };
@@ -85,7 +106,13 @@ class Control {
   void SetMouseEnabled(bool enabled) { mouseEnabled_ = enabled; }
   bool IsFocused() const;
   void SetFocus();
-  virtual bool IsFocusable() const { return false; }
+  // Whether the control takes the keyboard focus (buttons, options, check boxes, edits, combos, sliders
+  // and lists do; a custom control says so with SetFocusable(true) or focusable="true").
+  bool IsFocusable() const { return focusable_; }
+  void SetFocusable(bool focusable) { focusable_ = focusable; }
+  // Whether Tab stops on it (a focusable control with tabstop="false" is reached only by the mouse).
+  bool IsTabStop() const { return focusable_ && tabStop_; }
+  void SetTabStop(bool tabStop) { tabStop_ = tabStop; }
 
   // --- geometry
   const Rect& GetPos() const { return pos_; }
@@ -167,7 +194,16 @@ class Control {
   void NeedUpdate();        // its own layout changed
   void NeedParentUpdate();  // its size changed: the parent must lay out again
   virtual void DoPaint(Canvas& canvas, const Rect& dirty);
+  // The control's own input handling; a custom control overrides it. Input it does not use goes on to
+  // the parent (Control::DoEvent does that), so a page sees what its children leave.
   virtual void DoEvent(UiEvent& event);
+  // Gives an event to the control: its event handler first (when set), then DoEvent unless the handler
+  // returned true. Everything the kit delivers goes through here.
+  void Event(UiEvent& event);
+  // A handler in front of DoEvent, for a page that adds behaviour to a control built from a layout without
+  // a class of its own. Returning true keeps the event from the control's own handling (and its parents).
+  using EventHandler = std::function<bool(UiEvent&)>;
+  void SetEventHandler(EventHandler handler) { eventHandler_ = std::move(handler); }
   VisualState GetVisualState() const;
   bool IsHot() const { return hot_; }
   virtual Cursor GetCursor() const { return Cursor::kArrow; }
@@ -216,6 +252,9 @@ class Control {
   bool enabled_ = true;
   bool mouseEnabled_ = true;
   bool initialised_ = false;
+  bool focusable_ = false;
+  bool tabStop_ = true;
+  EventHandler eventHandler_;
   std::shared_ptr<void> life_ = std::make_shared<char>(0);
   bool float_ = false;
   bool floatPercentSet_ = false;

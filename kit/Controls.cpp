@@ -52,6 +52,7 @@ Text::Text() { SetTextStyle(text::kLeft | text::kTop | text::kWordBreak | text::
 
 Button::Button() {
   SetMouseEnabled(true);
+  SetFocusable(true);
   SetTextStyle(text::kCenter | text::kVCenter | text::kSingleLine | text::kNoPrefix);
 }
 
@@ -234,6 +235,7 @@ Color Option::CurrentTextColor() const {
 
 Edit::Edit() {
   SetMouseEnabled(true);
+  SetFocusable(true);
   SetTextStyle(text::kLeft | text::kVCenter | text::kSingleLine | text::kNoPrefix);
 }
 
@@ -256,6 +258,12 @@ bool Edit::Accepts(std::wstring_view text) const {
     }
   }
   return true;
+}
+
+void Edit::SetText(std::wstring_view text, TextChange change) {
+  const bool changed = GetText() != text;
+  SetText(text);
+  if (changed && change == TextChange::kNotify) Notify(notify::kTextChanged);
 }
 
 void Edit::SetText(std::wstring_view text) {
@@ -311,6 +319,16 @@ void Edit::DoEvent(UiEvent& event) {
       if (GetManager() && GetManager()->GetEditorOwner() == this) GetManager()->HideEditor(this);
       Notify(notify::kKillFocus);
       return;
+    case UiEvent::kKeyDown:
+      // Enter and Escape end the editing as the native editor does (it keeps them itself while it is open).
+      if ((event.wParam == key::kReturn || event.wParam == key::kEscape) && GetManager() &&
+          GetManager()->GetEditorOwner() == this) {
+        GetManager()->HideEditor(this);
+        OnEditorClosed(GetText(), event.wParam == key::kEscape);
+        return;
+      }
+      Label::DoEvent(event);
+      return;
     default:
       Label::DoEvent(event);
   }
@@ -344,7 +362,10 @@ void Edit::PaintText(Canvas& canvas) {
 
 // ---------------------------------------------------------------- List elements
 
-ListLabelElement::ListLabelElement() { SetTextStyle(text::kLeft | text::kVCenter | text::kSingleLine | text::kNoPrefix); }
+ListLabelElement::ListLabelElement() {
+  SetTextStyle(text::kLeft | text::kVCenter | text::kSingleLine | text::kNoPrefix);
+  SetFocusable(false);  // the list (or combo) holding the row takes the focus
+}
 
 int ListLabelElement::GetIndex() const {
   Container* c = GetParent() ? GetParent()->AsContainer() : nullptr;
@@ -374,14 +395,14 @@ void ListLabelElement::DoEvent(UiEvent& event) {
       Notify(L"itemactivate");
       return;
     }
-    if (GetParent()) GetParent()->DoEvent(event);
+    if (GetParent()) GetParent()->Event(event);
     return;
   }
   if (event.type == UiEvent::kRightButtonDown) {
     if (auto* list = dynamic_cast<List*>(GetParent())) {
       auto life = list->Life();
       if (GetIndex() != list->GetCurSel()) list->ItemSelectedByUser(this);
-      if (!life.expired()) list->DoEvent(event);
+      if (!life.expired()) list->Event(event);
     }
     return;
   }
@@ -474,7 +495,7 @@ void ListContainerElement::DoEvent(UiEvent& event) {
     if (auto* list = dynamic_cast<List*>(GetParent())) {
       auto life = list->Life();
       if (list->GetItemIndex(this) != list->GetCurSel()) list->ItemSelectedByUser(this);
-      if (!life.expired()) list->DoEvent(event);
+      if (!life.expired()) list->Event(event);
     }
     return;
   }
@@ -508,7 +529,10 @@ void ListContainerElement::PaintBkColor(Canvas& canvas) {
 
 // ---------------------------------------------------------------- List
 
-List::List() { EnableScroll(true); }
+List::List() {
+  EnableScroll(true);
+  SetFocusable(true);
+}
 
 bool List::SetAttribute(std::wstring_view name, std::wstring_view value) {
   if (Is(name, L"itemfont")) {
@@ -604,7 +628,61 @@ void List::ItemSelectedByUser(Control* row) {
   Notify(notify::kItemClick, static_cast<std::uintptr_t>(index), 0);
 }
 
+int List::RowAfter(int from, int step) const {
+  int found = -1;
+  const int dir = step > 0 ? 1 : -1;
+  int left = step > 0 ? step : -step;
+  for (int i = from + dir; i >= 0 && i < GetCount() && left > 0; i += dir) {
+    Control* row = GetItemAt(i);
+    if (!row->IsVisible() || !row->IsEnabled()) continue;
+    found = i;
+    --left;
+  }
+  return found;
+}
+
 void List::DoEvent(UiEvent& event) {
+  if (event.type == UiEvent::kKeyDown && IsEnabled() && !(event.modifiers & (mod::kControl | mod::kAlt))) {
+    const int page = std::max(1, ContentRect().Height() / std::max(1, Scale(itemHeight)) - 1);
+    int next = -2;
+    switch (event.wParam) {
+      case key::kUp: next = RowAfter(curSel_ < 0 ? GetCount() : curSel_, -1); break;
+      case key::kDown: next = RowAfter(curSel_, 1); break;
+      case key::kPageUp: next = RowAfter(curSel_ < 0 ? GetCount() : curSel_, -page); break;
+      case key::kPageDown: next = RowAfter(curSel_, page); break;
+      case key::kHome: next = RowAfter(-1, 1); break;
+      case key::kEnd: next = RowAfter(GetCount(), -1); break;
+      case key::kReturn:
+      case key::kSpace:
+        // The row is taken as a click on it would take it.
+        if (Control* row = GetItemAt(curSel_)) {
+          ItemSelectedByUser(row);
+          return;
+        }
+        break;
+      case key::kApps:
+      case key::kF10: {
+        if (event.wParam == key::kF10 && !(event.modifiers & mod::kShift)) break;
+        // The context menu of the selected row, as a right click on it would ask for it.
+        if (!GetManager()) return;
+        Control* row = GetItemAt(curSel_);
+        Point at = row ? Point{row->GetPos().left + Scale(8), row->GetPos().bottom} : Point{GetPos().left, GetPos().top};
+        Notification n;
+        n.type = notify::kMenu;
+        n.sender = this;
+        n.lParam = (static_cast<std::intptr_t>(at.y) << 16) | (at.x & 0xFFFF);
+        GetManager()->SendNotify(std::move(n), false);
+        return;
+      }
+      default:
+        break;
+    }
+    if (next >= 0) {
+      if (next != curSel_) SelectItem(next, true);
+      return;
+    }
+    if (next == -1) return;  // at the end already: the key is used up
+  }
   if (event.type == UiEvent::kRightButtonDown) {
     if (GetManager()) {
       Notification n;
@@ -621,7 +699,10 @@ void List::DoEvent(UiEvent& event) {
 
 // ---------------------------------------------------------------- Slider
 
-Slider::Slider() { SetMouseEnabled(true); }
+Slider::Slider() {
+  SetMouseEnabled(true);
+  SetFocusable(true);
+}
 
 bool Slider::SetAttribute(std::wstring_view name, std::wstring_view value) {
   Rect rc;
@@ -739,6 +820,29 @@ void Slider::DoEvent(UiEvent& event) {
       return;
     case UiEvent::kKillFocus:
       return;
+    case UiEvent::kKeyDown: {
+      if (!IsEnabled() || dragging_ || (event.modifiers & (mod::kControl | mod::kAlt))) break;
+      const int bigStep = std::max(step_, (max_ - min_) / 10 / step_ * step_);
+      int v = value_;
+      switch (event.wParam) {
+        case key::kLeft: case key::kDown: v = value_ - step_; break;
+        case key::kRight: case key::kUp: v = value_ + step_; break;
+        case key::kPageDown: v = value_ - bigStep; break;
+        case key::kPageUp: v = value_ + bigStep; break;
+        case key::kHome: v = min_; break;
+        case key::kEnd: v = max_; break;
+        default: Control::DoEvent(event); return;
+      }
+      // A key press is a whole move: the value while it changes, then the value it settled on.
+      const int old = value_;
+      SetValue(v);
+      if (value_ != old) {
+        auto life = Life();
+        Notify(notify::kValueChanging);
+        if (!life.expired()) Notify(notify::kValueChanged);
+      }
+      return;
+    }
     case UiEvent::kWheel:
       if (IsEnabled()) {
         int old = value_;

@@ -33,7 +33,6 @@ class Button : public Label {
  public:
   Button();
   std::wstring_view GetClass() const override { return L"Button"; }
-  bool IsFocusable() const override { return true; }
   Cursor GetCursor() const override { return Cursor::kHand; }
   bool SetAttribute(std::wstring_view name, std::wstring_view value) override;
   void DoEvent(UiEvent& event) override;
@@ -108,17 +107,27 @@ class CheckBox : public Option {
   void SetCheck(bool check, bool triggerEvent = true) { Selected(check, triggerEvent); }
 };
 
+// Whether a program's text change is announced like a user's.
+enum class TextChange {
+  kQuiet,   // no notification
+  kNotify,  // "textchanged", as if the user had typed it (only when the text really changes)
+};
+
 // Single-line edit. While focused, a native editor covers it (the backend's); text changes come back as
 // "textchanged", leaving it sends "killfocus".
 class Edit : public Label {
  public:
   Edit();
   std::wstring_view GetClass() const override { return L"Edit"; }
-  bool IsFocusable() const override { return true; }
   Cursor GetCursor() const override { return Cursor::kIBeam; }
   bool SetAttribute(std::wstring_view name, std::wstring_view value) override;
   void DoEvent(UiEvent& event) override;
+  // Quiet: no "textchanged" (the same as SetText(text, TextChange::kQuiet)).
   void SetText(std::wstring_view text) override;
+  // Replaces the text and, with kNotify, sends "textchanged" at once (the handler runs before this returns)
+  // when the text differs from the one before: a page replacing a typed value by its limit this way hears
+  // the new value as a text change. An open editor shows the new text with the caret kept.
+  void SetText(std::wstring_view text, TextChange change);
 
   bool IsReadOnly() const { return readOnly_; }
   void SetReadOnly(bool readOnly) { readOnly_ = readOnly; }
@@ -196,6 +205,9 @@ class List : public VerticalLayout {
 
   int GetCurSel() const { return curSel_; }
   virtual bool SelectItem(int index, bool triggerEvent = true);
+  // The row a key moves the selection to from the current one: the next (step > 0) or previous visible,
+  // enabled row, `step` rows on at most; -1 when there is none.
+  int RowAfter(int from, int step) const;
   // Scrolls so that row `index` is fully in view (selections do this by themselves).
   void EnsureVisible(int index);
   // Adds a row with text, user data and indent (layout units) at the end; returns it.
@@ -232,7 +244,6 @@ class Combo : public Container {
   Combo();
   ~Combo() override;
   std::wstring_view GetClass() const override { return L"Combo"; }
-  bool IsFocusable() const override { return true; }
   bool SetAttribute(std::wstring_view name, std::wstring_view value) override;
   void DoEvent(UiEvent& event) override;
   Control* FindControlAt(Point pt) override;

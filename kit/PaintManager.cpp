@@ -127,7 +127,9 @@ void PaintManager::ReleaseRoot() {
   names_.clear();
   namesDirty_ = false;
   old.reset();
-  focus_ = hot_ = capture_ = pushed_ = editorOwner_ = nullptr;
+  if (cursorConfined_) ReleaseCursor();
+  focus_ = hot_ = capture_ = pushed_ = editorOwner_ = tabAnchor_ = nullptr;
+  captureConfined_ = false;
   timers_.clear();
 }
 
@@ -185,13 +187,14 @@ void PaintManager::ReapControl(Control* control) {
       namesDirty_ = true;
     }
   }
-  if (focus_ == control) focus_ = nullptr;
+  if (focus_ == control) {
+    InvalidateFocusRing();
+    focus_ = nullptr;
+  }
+  if (tabAnchor_ == control) tabAnchor_ = nullptr;
   if (hot_ == control) hot_ = nullptr;
   if (pushed_ == control) pushed_ = nullptr;
-  if (capture_ == control) {
-    capture_ = nullptr;
-    if (native_) native_->SetCapture(false);
-  }
+  if (capture_ == control) SetCapture(nullptr);
   if (editorOwner_ == control) {
     editorOwner_ = nullptr;
     if (native_) native_->HideEditor();
@@ -207,22 +210,126 @@ void PaintManager::SetFocus(Control* control) {
   if (control == focus_) return;
   if (control && (!control->IsFocusable() || !control->IsReachable())) return;
   Control* old = focus_;
+  InvalidateFocusRing();
   focus_ = control;
+  // Tab goes on from the control that had the focus last when nothing has it now.
+  if (control) tabAnchor_ = nullptr;
+  else if (old) tabAnchor_ = old;
+  InvalidateFocusRing();
   if (old) {
     UiEvent e;
     e.type = UiEvent::kKillFocus;
-    old->DoEvent(e);
+    old->Event(e);
   }
   if (control && focus_ == control) {
     UiEvent e;
     e.type = UiEvent::kSetFocus;
-    control->DoEvent(e);
+    control->Event(e);
   }
 }
 
-void PaintManager::SetCapture(Control* control) {
+void PaintManager::SetCapture(Control* control, bool confine) {
+  if (captureConfined_) {
+    captureConfined_ = false;
+    ReleaseCursor();
+  }
   capture_ = control;
   if (native_) native_->SetCapture(control != nullptr);
+  if (control && confine) {
+    ConfineCursor(control->GetPos());
+    captureConfined_ = true;
+  }
+}
+
+void PaintManager::ConfineCursor(const Rect& client) {
+  cursorConfined_ = true;
+  if (native_) native_->ConfineCursor(&client);
+}
+
+void PaintManager::ReleaseCursor() {
+  cursorConfined_ = false;
+  if (native_) native_->ConfineCursor(nullptr);
+}
+
+void PaintManager::SetCursorPos(Point client) {
+  if (native_) native_->SetCursorPos(client);
+}
+
+// ---- keyboard
+
+std::vector<Control*> PaintManager::TabOrder() const {
+  std::vector<Control*> order;
+  if (!root_) return order;
+  root_->Visit([&](Control* c) {
+    if (c->GetManager() == this && c->IsTabStop() && !c->GetPos().Empty() && c->IsReachable()) order.push_back(c);
+    return true;
+  });
+  return order;
+}
+
+bool PaintManager::MoveFocus(bool forward) {
+  LayoutIfNeeded();
+  if (!root_) return false;
+  Control* from = focus_ ? focus_ : tabAnchor_;
+  // The tab stops in layout order, and where `from` stands among them (it may no longer be one itself:
+  // hidden or disabled since).
+  std::vector<Control*> order;
+  int fromPos = -1;
+  bool fromIsStop = false;
+  root_->Visit([&](Control* c) {
+    bool stop = c->GetManager() == this && c->IsTabStop() && !c->GetPos().Empty() && c->IsReachable();
+    if (c == from) {
+      fromPos = static_cast<int>(order.size());
+      fromIsStop = stop;
+    }
+    if (stop) order.push_back(c);
+    return true;
+  });
+  if (order.empty()) return false;
+  const int n = static_cast<int>(order.size());
+  int next;
+  if (fromPos < 0) next = forward ? 0 : n - 1;
+  else if (forward) next = fromIsStop ? fromPos + 1 : fromPos;
+  else next = fromPos - 1;
+  next = (next % n + n) % n;
+  ShowFocusRing(true);
+  SetFocus(order[static_cast<std::size_t>(next)]);
+  return focus_ != nullptr;
+}
+
+void PaintManager::ShowFocusRing(bool show) {
+  if (focusRing_ == show) return;
+  InvalidateFocusRing();
+  focusRing_ = show;
+  InvalidateFocusRing();
+}
+
+Rect PaintManager::GetFocusRingRect() const {
+  if (!IsFocusRingShown()) return {};
+  const Rect& p = focus_->GetPos();
+  if (p.Empty()) return {};
+  int d = Scale(2);
+  return {p.left - d, p.top - d, p.right + d, p.bottom + d};
+}
+
+void PaintManager::InvalidateFocusRing() {
+  Rect r = GetFocusRingRect();
+  if (!r.Empty()) Invalidate({r.left - 1, r.top - 1, r.right + 1, r.bottom + 1});
+}
+
+bool PaintManager::OnKey(const KeyInput& in) {
+  if (in.key == key::kTab && !(in.modifiers & (mod::kControl | mod::kAlt))) {
+    if (in.action == KeyAction::kDown) MoveFocus(!(in.modifiers & mod::kShift));
+    return true;  // the key, its release and its character
+  }
+  Control* target = focus_;
+  if (!target) return false;
+  UiEvent e;
+  e.type = in.action == KeyAction::kDown ? UiEvent::kKeyDown : in.action == KeyAction::kUp ? UiEvent::kKeyUp : UiEvent::kChar;
+  e.wParam = in.key;
+  e.modifiers = in.modifiers;
+  target->Event(e);
+  return !e.unhandled;
 }
 
 void PaintManager::AddNotifier(INotifyUI* listener) {
@@ -283,17 +390,18 @@ void PaintManager::ScheduleFlush() {
 }
 
 void PaintManager::FlushQueuedNotifications() {
-  if (delivering_) return;
-  delivering_ = true;
   std::weak_ptr<int> alive = alive_;
   // Notifications queued while these are delivered join the end of the queue and go out in the same pass.
+  // Each one leaves the queue before it is delivered, so a handler that runs a nested loop (a modal
+  // dialog) does not hold the rest back: that loop delivers them, in order, while the dialog is open.
   while (!queue_.empty()) {
     Notification n = std::move(queue_.front());
     queue_.pop_front();
+    // Should this one's handler run a nested loop, a flush is waiting there for the ones behind it.
+    if (!queue_.empty()) ScheduleFlush();
     Deliver(n);
     if (alive.expired()) return;
   }
-  delivering_ = false;
 }
 
 bool PaintManager::SetTimer(Control* control, std::uint32_t id, std::uint32_t ms) {
@@ -338,7 +446,7 @@ void PaintManager::OnTimer(std::uint32_t id) {
       UiEvent e;
       e.type = UiEvent::kTimer;
       e.wParam = t.localId;
-      t.control->DoEvent(e);
+      t.control->Event(e);
       return;
     }
   }
@@ -463,6 +571,11 @@ void PaintManager::Paint(Canvas& canvas, const Rect& dirty) {
   if (!root_ || !root_->IsVisible()) return;
   canvas.PushClip(dirty);
   root_->DoPaint(canvas, dirty);
+  // The focus ring goes over everything, so that no neighbour hides it.
+  if (IsFocusRingShown() && focus_->IsReachable()) {
+    Rect ring = GetFocusRingRect();
+    if (!ring.Intersect(dirty).Empty()) canvas.DrawBorder(ring, focusRingColor_, std::max(1, Scale(2)), {});
+  }
   canvas.PopClip();
 }
 
@@ -479,13 +592,13 @@ void PaintManager::SetHotControl(Control* control, Point pt) {
     UiEvent e;
     e.type = UiEvent::kMouseLeave;
     e.pt = pt;
-    old->DoEvent(e);
+    old->Event(e);
   }
   if (control && hot_ == control) {
     UiEvent e;
     e.type = UiEvent::kMouseEnter;
     e.pt = pt;
-    control->DoEvent(e);
+    control->Event(e);
     // A handler may have removed the control (it is then no longer hot).
     if (native_ && hot_ == control) {
       native_->SetCursor(control->GetCursor());
@@ -507,6 +620,18 @@ void PaintManager::OnMouse(const MouseInput& in) {
     if (!capture_) SetHotControl(nullptr, in.pt);
     return;
   }
+  MouseInput clamped = in;
+  if (capture_ && captureConfined_) {
+    // A confined drag reports the control's edge for a pointer past it (the system may lag behind).
+    const Rect& r = capture_->GetPos();
+    clamped.pt.x = std::clamp(in.pt.x, r.left, std::max(r.left, r.right - 1));
+    clamped.pt.y = std::clamp(in.pt.y, r.top, std::max(r.top, r.bottom - 1));
+    mouse_ = clamped.pt;
+  }
+  OnMouseInput(clamped, alive);
+}
+
+void PaintManager::OnMouseInput(const MouseInput& in, const std::weak_ptr<int>& alive) {
   Control* target = capture_ ? capture_ : FindControlAt(in.pt);
   // Disabled controls (or inside disabled parents) take no input.
   if (target && !target->IsReachable() && target != capture_) target = nullptr;
@@ -517,10 +642,11 @@ void PaintManager::OnMouse(const MouseInput& in) {
       e.type = UiEvent::kMouseMove;
       e.pt = in.pt;
       e.modifiers = in.modifiers;
-      target->DoEvent(e);
+      target->Event(e);
     }
     return;
   }
+  if (in.action == MouseAction::kDown) ShowFocusRing(false);  // the mouse is in use: no ring until Tab
   if (!target) {
     if (in.action == MouseAction::kDown && focus_) SetFocus(nullptr);
     return;
@@ -534,7 +660,10 @@ void PaintManager::OnMouse(const MouseInput& in) {
         e.type = UiEvent::kRightButtonDown;
       } else {
         e.type = UiEvent::kButtonDown;
-        if (focus_ && focus_ != target) SetFocus(nullptr);
+        // A press focuses the control (or the list or combo around the row) that takes the focus.
+        Control* focusable = target;
+        while (focusable && !focusable->IsFocusable()) focusable = focusable->GetParent();
+        if (focus_ != focusable) SetFocus(focusable && focusable->IsReachable() ? focusable : nullptr);
         if (!alive.lock()) return;
         pushed_ = target;
       }
@@ -554,17 +683,7 @@ void PaintManager::OnMouse(const MouseInput& in) {
     default:
       return;
   }
-  target->DoEvent(e);
-}
-
-void PaintManager::OnKey(const KeyInput& in) {
-  Control* target = focus_;
-  if (!target) return;
-  UiEvent e;
-  e.type = in.action == KeyAction::kDown ? UiEvent::kKeyDown : in.action == KeyAction::kUp ? UiEvent::kKeyUp : UiEvent::kChar;
-  e.wParam = in.key;
-  e.modifiers = in.modifiers;
-  target->DoEvent(e);
+  target->Event(e);
 }
 
 void PaintManager::OnFocus(bool gained) {
@@ -577,10 +696,14 @@ void PaintManager::OnCaptureLost() {
   if (capture_) {
     Control* c = capture_;
     capture_ = nullptr;
+    if (captureConfined_) {
+      captureConfined_ = false;
+      ReleaseCursor();
+    }
     UiEvent e;
     e.type = UiEvent::kButtonUp;
     e.pt = mouse_;
-    c->DoEvent(e);
+    c->Event(e);
   }
 }
 

@@ -81,8 +81,37 @@ class PaintManager {
   Control* GetFocus() const { return focus_; }
   void SetFocus(Control* control);
   Control* GetHot() const { return hot_; }
-  void SetCapture(Control* control);
+  // Mouse capture: every move and the release go to `control` wherever the pointer is, until
+  // SetCapture(nullptr) (or the system takes the capture away: the control then gets a button-up).
+  // With `confine`, the system cursor is kept inside the control while it holds the capture, and the
+  // positions it is given never lie outside it (a drag past an edge reports the edge).
+  void SetCapture(Control* control, bool confine = false);
   Control* GetCapture() const { return capture_; }
+  // The system cursor: kept inside a client rectangle until ReleaseCursor, or placed on a client point.
+  void ConfineCursor(const Rect& client);
+  void ReleaseCursor();
+  void SetCursorPos(Point client);
+
+  // --- keyboard
+  // Moves the focus to the next (or previous) control Tab stops on, in layout order, wrapping round, and
+  // shows the focus ring. False when the window has no such control.
+  bool MoveFocus(bool forward = true);
+  // The controls Tab stops on now, in layout order (visible, enabled, laid out, focusable, tab stop).
+  std::vector<Control*> TabOrder() const;
+  // The focus ring: drawn round the focused control once the keyboard has moved the focus; a mouse press
+  // hides it again.
+  bool IsFocusRingShown() const { return focusRing_ && focus_ != nullptr; }
+  void ShowFocusRing(bool show);
+  Color GetFocusRingColor() const { return focusRingColor_; }
+  void SetFocusRingColor(Color c) { focusRingColor_ = c; Invalidate(); }
+  // The ring's rectangle for the focused control (empty when no ring is shown).
+  Rect GetFocusRingRect() const;
+  // Buttons Enter and Escape press in this window when the focused control does not use the key
+  // (layout: <Window defaultbutton="btn_ok" cancelbutton="btn_cancel">).
+  const std::wstring& GetDefaultButton() const { return defaultButton_; }
+  void SetDefaultButton(std::wstring_view name) { defaultButton_ = name; }
+  const std::wstring& GetCancelButton() const { return cancelButton_; }
+  void SetCancelButton(std::wstring_view name) { cancelButton_ = name; }
 
   // --- notifications
   void AddNotifier(INotifyUI* listener);
@@ -143,7 +172,9 @@ class PaintManager {
   // --- input from the window
   void OnResize(Size client);
   void OnMouse(const MouseInput& input);
-  void OnKey(const KeyInput& input);
+  // Tab and Shift+Tab move the focus; other keys go to the focused control (and up its parents). True when
+  // a control took the key; false leaves it to the window (Escape and Enter of a dialog).
+  bool OnKey(const KeyInput& input);
   void OnFocus(bool gained);
   void OnCaptureLost();
   void OnTimer(std::uint32_t id);
@@ -165,7 +196,9 @@ class PaintManager {
   void Deliver(Notification& msg);
   void ScheduleFlush();
   void SetHotControl(Control* control, Point pt);
+  void OnMouseInput(const MouseInput& input, const std::weak_ptr<int>& alive);
   void RebuildNames() const;
+  void InvalidateFocusRing();
 
   NativeWindow* native_ = nullptr;
   std::unique_ptr<Control> root_;
@@ -174,7 +207,6 @@ class PaintManager {
   std::vector<INotifyUI*> listeners_;
   std::deque<Notification> queue_;
   bool flushScheduled_ = false;
-  bool delivering_ = false;
   struct Timer {
     Control* control;
     std::uint32_t localId;
@@ -188,6 +220,13 @@ class PaintManager {
   Control* capture_ = nullptr;
   Control* pushed_ = nullptr;
   Control* editorOwner_ = nullptr;
+  Control* tabAnchor_ = nullptr;  // had the focus last, while nothing has it
+  bool captureConfined_ = false;
+  bool cursorConfined_ = false;
+  bool focusRing_ = false;
+  Color focusRingColor_ = 0xFF3DA9FC;
+  std::wstring defaultButton_;
+  std::wstring cancelButton_;
   Point mouse_{-1, -1};
   Size client_;
   Size initSize_;

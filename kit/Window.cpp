@@ -1,5 +1,6 @@
 #include "kit/Window.h"
 
+#include "kit/Controls.h"
 #include "kit/Strings.h"
 
 namespace kit {
@@ -159,7 +160,26 @@ std::intptr_t Window::HandleMessage(std::uint32_t, std::uintptr_t, std::intptr_t
 void Window::OnPaint(Canvas& canvas, const Rect& dirty) { pm_.Paint(canvas, dirty); }
 void Window::OnResize(Size client) { pm_.OnResize(client); }
 void Window::OnMouse(const MouseInput& input) { pm_.OnMouse(input); }
-void Window::OnKey(const KeyInput& input) { pm_.OnKey(input); }
+void Window::OnKey(const KeyInput& input) {
+  std::weak_ptr<int> alive = pm_.alive_;
+  if (pm_.OnKey(input) || alive.expired()) return;  // a control's handler may have closed the window
+  OnDialogKey(input);
+}
+
+bool Window::OnDialogKey(const KeyInput& input) {
+  if (input.action != KeyAction::kDown || !IsModal() || input.modifiers != 0) return false;
+  auto press = [this](const std::wstring& name) {
+    auto* button = name.empty() ? nullptr : dynamic_cast<Button*>(FindControl(name));
+    return button && button->Activate();
+  };
+  if (input.key == key::kEscape) {
+    if (press(pm_.GetCancelButton())) return true;
+    OnCloseRequest();
+    return true;
+  }
+  if (input.key == key::kReturn) return press(pm_.GetDefaultButton());
+  return false;
+}
 void Window::OnFocus(bool gained) { pm_.OnFocus(gained); }
 void Window::OnCaptureLost() { pm_.OnCaptureLost(); }
 void Window::OnTimer(std::uint32_t id) { pm_.OnTimer(id); }

@@ -32,6 +32,10 @@ class Window : public WindowEvents, public INotifyUI, public IDialogBuilderCallb
   Control* CreateControl(std::wstring_view className) override { (void)className; return nullptr; }
   // Message hook: every message comes here first. Set `handled` to keep it from the kit and the system.
   virtual std::intptr_t HandleMessage(std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam, bool& handled);
+  // Keys that no control of the window took (see PaintManager::OnKey). The default gives a modal window
+  // the keys of a dialog: Escape presses the layout's cancel button, or closes the window as its own close
+  // command does; Enter presses the layout's default button. Return true when the key was used.
+  virtual bool OnDialogKey(const KeyInput& input);
   // After the native window is gone. A window made with new may `delete this` here (nothing touches it after).
   virtual void OnFinalMessage() {}
   // For windows without a skin file.

@@ -136,8 +136,20 @@ std::intptr_t HeadlessWindow::SendRawMessage(std::uint32_t msg, std::uintptr_t w
   return 0;
 }
 
+void HeadlessWindow::ConfineCursor(const Rect* client) {
+  if (client) confine_ = *client;
+  else confine_.reset();
+}
+
 void HeadlessWindow::InjectMouse(const MouseInput& input) {
-  if (!destroyed_ && enabled_) events_.OnMouse(input);
+  if (destroyed_ || !enabled_) return;
+  MouseInput in = input;
+  if (confine_ && !confine_->Empty()) {
+    in.pt.x = std::clamp(in.pt.x, confine_->left, confine_->right - 1);
+    in.pt.y = std::clamp(in.pt.y, confine_->top, confine_->bottom - 1);
+  }
+  if (in.action != MouseAction::kLeave) cursorPos_ = in.pt;
+  events_.OnMouse(in);
 }
 
 void HeadlessWindow::InjectKey(const KeyInput& input) {

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,8 @@ class HeadlessWindow : public NativeWindow {
   void SetTimer(std::uint32_t id, std::uint32_t ms) override;
   void KillTimer(std::uint32_t id) override;
   void SetCapture(bool capture) override { captured_ = capture; }
+  void ConfineCursor(const Rect* client) override;
+  void SetCursorPos(Point client) override { cursorPos_ = client; }
   void SetCursor(Cursor cursor) override { cursor_ = cursor; }
   void SetFocus() override {}
   void ShowEditor(const EditorRequest& request) override;
@@ -93,10 +96,14 @@ class HeadlessWindow : public NativeWindow {
   bool IsEnabled() const { return enabled_; }
   bool IsDestroyed() const { return destroyed_; }
   bool HasCapture() const { return captured_; }
+  // The rectangle the cursor is held in (client coordinates), if any, and where the program put it last.
+  const std::optional<Rect>& CursorConfinement() const { return confine_; }
+  Point CursorPos() const { return cursorPos_; }
   Cursor CurrentCursor() const { return cursor_; }
   const std::wstring& Tooltip() const { return tooltip_; }
   std::size_t InvalidateCount() const { return invalidations_; }
-  // Input, as the backend would deliver it.
+  // Input, as the backend would deliver it. While the cursor is confined, mouse positions are kept inside
+  // the rectangle as the system keeps the real cursor there.
   void InjectMouse(const MouseInput& input);
   void InjectKey(const KeyInput& input);
   // The native editor: types characters one by one like an edit box (digits only for a number edit, up to
@@ -124,6 +131,8 @@ class HeadlessWindow : public NativeWindow {
   bool enabled_ = true;
   bool destroyed_ = false;
   bool captured_ = false;
+  std::optional<Rect> confine_;
+  Point cursorPos_{-1, -1};
   Cursor cursor_ = Cursor::kArrow;
   std::wstring tooltip_;
   std::size_t invalidations_ = 0;

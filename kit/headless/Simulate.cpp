@@ -179,4 +179,52 @@ bool ClickMenuItem(std::wstring_view name) {
   return item && Click(item);
 }
 
+bool PressAt(Control* control, Point offset) {
+  HeadlessWindow* w;
+  Point centre;
+  if (!AimAt(control, w, centre)) return false;
+  const Rect& r = control->GetPos();
+  Point pt{r.left + offset.x, r.top + offset.y};
+  if (!r.Contains(pt)) return false;
+  Control* hit = control->GetManager()->FindControlAt(pt);
+  if (!hit || !(IsSelfOrAncestor(control, hit) || IsSelfOrAncestor(hit, control))) return false;
+  Mouse(w, MouseAction::kMove, MouseButton::kNone, pt);
+  Mouse(w, MouseAction::kDown, MouseButton::kLeft, pt);
+  return true;
+}
+
+bool MoveTo(Control* anyControlOfTheWindow, Point client) {
+  HeadlessWindow* w = WindowOf(anyControlOfTheWindow);
+  if (!w) return false;
+  Mouse(w, MouseAction::kMove, MouseButton::kNone, client);
+  return true;
+}
+
+bool ReleaseAt(Control* anyControlOfTheWindow, Point client) {
+  HeadlessWindow* w = WindowOf(anyControlOfTheWindow);
+  if (!w) return false;
+  Mouse(w, MouseAction::kUp, MouseButton::kLeft, client);
+  return true;
+}
+
+bool PressKey(HeadlessWindow* w, std::uint32_t virtualKey, std::uint32_t modifiers) {
+  if (!w || w->IsDestroyed() || !w->IsEnabled()) return false;
+  KeyInput in;
+  in.action = KeyAction::kDown;
+  in.key = virtualKey;
+  in.modifiers = modifiers;
+  w->InjectKey(in);
+  in.action = KeyAction::kUp;
+  w->InjectKey(in);
+  return true;
+}
+
+bool PressKey(Control* anyControlOfTheWindow, std::uint32_t virtualKey, std::uint32_t modifiers) {
+  return PressKey(WindowOf(anyControlOfTheWindow), virtualKey, modifiers);
+}
+
+bool Tab(Control* anyControlOfTheWindow, bool backwards) {
+  return PressKey(anyControlOfTheWindow, key::kTab, backwards ? mod::kShift : 0);
+}
+
 }  // namespace kit::headless

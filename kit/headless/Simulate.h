@@ -34,4 +34,17 @@ bool SelectListItem(List* list, int index);
 // Clicks the element named `name` in the most recently opened menu.
 bool ClickMenuItem(std::wstring_view name);
 
+// A drag by hand: the left button goes down at a point inside `control` (offset from its top-left
+// corner), the pointer moves to client points of the window, the button comes up. False when the
+// control cannot be pressed there (hidden, disabled, covered, or the point lies outside it).
+bool PressAt(Control* control, Point offset);
+bool MoveTo(Control* anyControlOfTheWindow, Point client);
+bool ReleaseAt(Control* anyControlOfTheWindow, Point client);
+
+// A key pressed and released in the window (the key goes to the focused control first); `modifiers`
+// are kit::mod flags held during it. Tab(w, true) is Shift+Tab.
+bool PressKey(Control* anyControlOfTheWindow, std::uint32_t virtualKey, std::uint32_t modifiers = 0);
+bool PressKey(HeadlessWindow* window, std::uint32_t virtualKey, std::uint32_t modifiers = 0);
+bool Tab(Control* anyControlOfTheWindow, bool backwards = false);
+
 }  // namespace kit::headless

@@ -208,11 +208,42 @@ bool PasteText(WindowHandle edit, const std::wstring& text) {
   return ok;
 }
 
-bool PressKey(unsigned virtualKey) {
+bool PressKey(unsigned virtualKey) { return PressKeyWith(0, virtualKey); }
+
+bool PressKeyWith(unsigned modifierKey, unsigned virtualKey) {
   const WORD vk = static_cast<WORD>(virtualKey);
-  const bool ok = Key(vk, 0, 0) && Key(vk, 0, KEYEVENTF_KEYUP);
+  const WORD held = static_cast<WORD>(modifierKey);
+  bool ok = true;
+  if (held) ok = Key(held, 0, 0);
+  ok = ok && Key(vk, 0, 0) && Key(vk, 0, KEYEVENTF_KEYUP);
+  if (held) ok = Key(held, 0, KEYEVENTF_KEYUP) && ok;
   PumpUntil([] { return false; }, 30);
   return ok;
+}
+
+bool CursorInClient(WindowHandle window, int& x, int& y) {
+  POINT p{};
+  if (!GetCursorPos(&p) || !ScreenToClient(H(window), &p)) return false;
+  x = p.x;
+  y = p.y;
+  return true;
+}
+
+bool CursorClipInClient(WindowHandle window, int& left, int& top, int& right, int& bottom) {
+  RECT clip{};
+  if (!GetClipCursor(&clip)) return false;
+  const RECT all{GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+                 GetSystemMetrics(SM_XVIRTUALSCREEN) + GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                 GetSystemMetrics(SM_YVIRTUALSCREEN) + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+  if (EqualRect(&clip, &all)) return false;
+  POINT tl{clip.left, clip.top}, br{clip.right, clip.bottom};
+  ScreenToClient(H(window), &tl);
+  ScreenToClient(H(window), &br);
+  left = tl.x;
+  top = tl.y;
+  right = br.x;
+  bottom = br.y;
+  return true;
 }
 
 Capture CaptureScreen(WindowHandle window) {

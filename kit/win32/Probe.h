@@ -42,6 +42,12 @@ bool TypeText(const std::wstring& text);
 bool PasteText(WindowHandle edit, const std::wstring& text);
 // Presses and releases one virtual key (VK_ code).
 bool PressKey(unsigned virtualKey);
+// The same with a modifier key (VK_SHIFT, VK_CONTROL, VK_MENU) held down around it.
+bool PressKeyWith(unsigned modifierKey, unsigned virtualKey);
+// The system cursor's position in client coordinates of `window`, and the rectangle it is confined to
+// (client coordinates; false when it is not confined).
+bool CursorInClient(WindowHandle window, int& x, int& y);
+bool CursorClipInClient(WindowHandle window, int& left, int& top, int& right, int& bottom);
 
 // The client area's pixels as 0xAARRGGBB (alpha forced to 0xFF), row by row.
 struct Capture {

@@ -135,6 +135,8 @@ class Win32Window final : public NativeWindow {
   void SetTimer(std::uint32_t id, std::uint32_t ms) override { ::SetTimer(hwnd_, id, ms, nullptr); }
   void KillTimer(std::uint32_t id) override { ::KillTimer(hwnd_, id); }
   void SetCapture(bool capture) override;
+  void ConfineCursor(const Rect* client) override;
+  void SetCursorPos(Point client) override;
   void SetCursor(Cursor cursor) override;
   void SetFocus() override;
   void ShowEditor(const EditorRequest& request) override;
@@ -256,6 +258,21 @@ void Win32Window::SetCapture(bool capture) {
     ::SetCapture(hwnd_);
   else if (GetCapture() == hwnd_)
     ReleaseCapture();
+}
+
+void Win32Window::ConfineCursor(const Rect* client) {
+  if (!client || client->Empty()) {
+    ClipCursor(nullptr);
+    return;
+  }
+  const Point tl = ClientToScreen({client->left, client->top});
+  const RECT r{tl.x, tl.y, tl.x + client->Width(), tl.y + client->Height()};
+  ClipCursor(&r);
+}
+
+void Win32Window::SetCursorPos(Point client) {
+  const Point p = ClientToScreen(client);
+  ::SetCursorPos(p.x, p.y);
 }
 
 void Win32Window::SetCursor(Cursor cursor) {
@@ -413,9 +430,21 @@ LRESULT Win32Window::EditorMessage(HWND edit, UINT msg, WPARAM w, LPARAM l) {
         if (depth_ == 0 && dead_) delete this;
         return 0;
       }
+      if (w == VK_TAB && GetKeyState(VK_CONTROL) >= 0 && GetKeyState(VK_MENU) >= 0) {
+        // Tab leaves the editor for the next control, as it does from any other control of the window.
+        KeyInput in;
+        in.action = KeyAction::kDown;
+        in.key = VK_TAB;
+        in.modifiers = Modifiers();
+        ++depth_;
+        events_.OnKey(in);
+        --depth_;
+        if (depth_ == 0 && dead_) delete this;
+        return 0;
+      }
       break;
     case WM_CHAR:
-      if (w == L'\r' || w == 0x1B) return 0;  // no beep for Enter and Escape
+      if (w == L'\r' || w == 0x1B || w == L'\t') return 0;  // no beep for Enter, Escape and Tab
       break;
     default:
       break;
