@@ -63,7 +63,16 @@ INSTANTIATE_TEST_SUITE_P(
                   hl::Click(w.FindControl(L"msgbox_caption"));
                   EXPECT_TRUE(w.IsAlive());
                   EXPECT_TRUE(hl::Click(w.FindControl(L"btn_ok")));
-                }, true}));
+                }, true},
+        BoxCase{"Enter", [](kit::Window& w) { EXPECT_TRUE(hl::PressKey(w.GetPaintManager().GetRoot(), kit::key::kReturn)); },
+                true},
+        BoxCase{"Escape", [](kit::Window& w) { EXPECT_TRUE(hl::PressKey(w.GetPaintManager().GetRoot(), kit::key::kEscape)); },
+                false},
+        BoxCase{"Tab to cancel, then Enter", [](kit::Window& w) {
+                  kit::PaintManager& pm = w.GetPaintManager();
+                  for (int i = 0; i < 10 && pm.GetFocus() != w.FindControl(L"btn_cancel"); ++i) hl::Tab(pm.GetRoot());
+                  EXPECT_TRUE(hl::PressKey(pm.GetRoot(), kit::key::kReturn));
+                }, false}));
 
 TEST_F(ShellTest, TheProgressBoxClosesOnTheJobEndOnce) {
   Owner owner;
