@@ -80,7 +80,8 @@ for i in $(seq 1 160); do
   xdotool key Tab
   sleep 0.12
   shot "$work/step.png"
-  read -r w h x y <<<"$(ring_box "$work/step.png") 0 0 0 0"
+  box="$(ring_box "$work/step.png")"
+  read -r w h x y <<<"${box:-0 0 0 0}"
   if (( x <= target_x && target_x < x + w && y <= target_y && target_y < y + h && w <= 90 && h <= 90 )); then
     found=$i
     break
@@ -107,7 +108,8 @@ xdotool windowfocus "$main" 2>/dev/null || true
 xdotool key shift+Tab
 sleep 0.3
 shot "$work/shift_tab.png"
-read -r w2 h2 x2 y2 <<<"$(ring_box "$work/shift_tab.png") 0 0 0 0"
+box="$(ring_box "$work/shift_tab.png")"
+read -r w2 h2 x2 y2 <<<"${box:-0 0 0 0}"
 echo "ring after Shift+Tab: $w2 x $h2 at $x2,$y2"
 (( w2 > 0 && x2 + w2 <= x + 4 && x2 < x )) || { echo "Shift+Tab did not move the ring back"; exit 1; }
 echo "ok"

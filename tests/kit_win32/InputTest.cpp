@@ -281,7 +281,9 @@ TEST_P(DialogKeysOnWin32, EscapeCancelsEnterConfirms) {
   std::vector<std::wstring> clicks;
   const unsigned key = GetParam().key;
   d->onNotify = [&, d](kit::Notification& n) {
+    if (n.Is(kit::notify::kTimer)) d->Close(99);  // the key never arrived: fail rather than wait for ever
     if (n.Is(kit::notify::kWindowInit)) {
+      d->GetPaintManager().SetTimer(d->GetPaintManager().GetRoot(), 1, 15000);
       kit::NativeHandle dh = d->GetHWND();
       // From the message loop, not from inside the dialog's own notification.
       kit::win32::Win32().PostTask([dh, key] {
