@@ -132,6 +132,8 @@ void MacroEdit::Notify(kit::Notification& msg) {
 }
 
 void MacroEdit::OnKey(const kit::KeyInput& input) {
+  // While a key is being captured every key belongs to the capture: Tab, Escape and Enter too.
+  if (mode_ == kEditKey && input.action == kit::KeyAction::kDown) return;
   if (mode_ != kEditKey || input.action != kit::KeyAction::kUp) {
     kit::Window::OnKey(input);
     return;
