@@ -4,7 +4,11 @@
 
 #include "app/LivePages.h"
 #include "app/MainFrame.h"
+#include "app/Localisation.h"
 #include "device/Notifications.h"
+#include "keys/dialogs/FireKeyEdit.h"
+#include "keys/dialogs/KeyEdit.h"
+#include "keys/dialogs/MouseKeyEditHost.h"
 #include "macro/pages/MacroManagerPage.h"
 #include "mouse/MacroDevicePorts.h"
 
@@ -41,13 +45,6 @@ void CDialogMouseVelkSetting::OnPageBuilt() {
   Device();  // bound on the UI thread, before any worker runs
 }
 
-kit::Control* CDialogMouseVelkSetting::CreateControl(std::wstring_view className) {
-  auto* page = halvren::macro::pages::CreateMacroPage(className, halvren::macro::MacroFamily::Velk, GetMainFrame());
-  if (page == nullptr) return mousepage::MouseSettingPage::CreateControl(className);
-  macroPage_ = page;
-  page->SetDeviceSide([this] { return MacroDeviceSide(); });
-  return page;
-}
 
 // What the macro page changes on the device: the device's macro list and the key tables of the
 // model, through the Velk macro entry points. Nothing is on the device while it is not connected.
@@ -65,10 +62,6 @@ halvren::macro::TransferTarget CDialogMouseVelkSetting::MacroDeviceSide() {
   return target;
 }
 
-void CDialogMouseVelkSetting::ShowModel() {
-  mousepage::MouseSettingPage::ShowModel();
-  if (macroPage_ != nullptr) macroPage_->OnDeviceRead();
-}
 
 bool CDialogMouseVelkSetting::HasStripEditor() const { return Model().IsStripVariant(); }
 
@@ -100,6 +93,7 @@ app::DeviceRead CDialogMouseVelkSetting::ReadFromDevice() {
   }
   read.outcome = app::ReadOutcome::Connected;
   read.model = std::move(fresh);
+  freshRead_ = true;
   RegisterCallbacks();
   return read;
 }
@@ -118,6 +112,42 @@ app::CommandResult CDialogMouseVelkSetting::RunCommand(int code) {
 void CDialogMouseVelkSetting::UnregisterCallbacks() {
   app::DevicePage::UnregisterCallbacks();
   if (device_ != nullptr) device_->SetResetCallback(nullptr, nullptr);
+}
+
+kit::Control* CDialogMouseVelkSetting::CreateControl(std::wstring_view className) {
+  if (kit::EqualsNoCase(className, L"FireMacroSettingPage_Velk")) {
+    halvren::keys::FireKeyEditServices services;
+    services.model = [this]() -> pm::MouseProfileModel& { return Model(); };
+    services.device = [this] { return Device(); };
+    services.sevenPresets = [this] { return SevenRecoilPresets(); };
+    services.pickColour = [this](std::uint32_t current) { return PickColour(current); };
+    recoil_ = new halvren::keys::FireKeyEdit_Velk(std::move(services));
+    return recoil_;
+  }
+  auto* page = halvren::macro::pages::CreateMacroPage(className, halvren::macro::MacroFamily::Velk, GetMainFrame());
+  if (page == nullptr) return mousepage::MouseSettingPage::CreateControl(className);
+  macroPage_ = page;
+  page->SetDeviceSide([this] { return MacroDeviceSide(); });
+  return page;
+}
+
+void CDialogMouseVelkSetting::ShowModel() {
+  mousepage::MouseSettingPage::ShowModel();
+  if (macroPage_ != nullptr) macroPage_->OnDeviceRead();
+  if (recoil_ != nullptr && freshRead_.exchange(false)) recoil_->ForgetSelection();
+}
+
+void CDialogMouseVelkSetting::OnRecoilTabShown() {
+  if (recoil_ != nullptr) recoil_->ShowIfNone();
+}
+
+bool CDialogMouseVelkSetting::EditAssignment(halvren::keys::ButtonAssignment& entry) {
+  halvren::keys::MousePageFlags flags;
+  flags.fireMacroSupported = FireMacroSupported();
+  flags.sevenPresets = SevenRecoilPresets();
+  halvren::keys::MouseKeyEditHost host(Model(), Device(), flags, app::ProgramTexts());
+  halvren::keys::KeyEdit_Velk dialog(GetMainFrame(), host, entry);
+  return dialog.Run();
 }
 
 void HALVREN_DEVICE_CALL CDialogMouseVelkSetting::ResetTrampoline(std::int32_t* status, void* context) {

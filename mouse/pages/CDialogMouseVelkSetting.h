@@ -5,6 +5,7 @@
 // device's restart after a polling-rate change, an image import or a default profile.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -17,6 +18,10 @@ namespace halvren::macro::pages {
 class MacroManagerPage;
 }
 
+namespace halvren::keys {
+class FireKeyEdit;
+}
+
 class CDialogMouseVelkSetting : public mousepage::MouseSettingPage {
  public:
   explicit CDialogMouseVelkSetting(app::MainFrame* frame);
@@ -26,6 +31,8 @@ class CDialogMouseVelkSetting : public mousepage::MouseSettingPage {
   halvren::mouse::MouseSession Session() const;
   // The macro page of tab 1 (made by CreateControl for the layout's macro page tag), or null.
   halvren::macro::pages::MacroManagerPage* MacroPage() const { return macroPage_; }
+  // The recoil preset editor of tab 5 (null when the layout has none).
+  halvren::keys::FireKeyEdit* RecoilEditor() const { return recoil_; }
   kit::Control* CreateControl(std::wstring_view className) override;
 
  protected:
@@ -38,6 +45,9 @@ class CDialogMouseVelkSetting : public mousepage::MouseSettingPage {
   void OnRestartTimedOut() override;
   void OnDeviceBack() override;
   void ShowModel() override;
+  // The button assignment dialog (KeyEdit_Velk) on the button's assignment.
+  bool EditAssignment(halvren::keys::ButtonAssignment& entry) override;
+  void OnRecoilTabShown() override;
 
  private:
   static void HALVREN_DEVICE_CALL ResetTrampoline(std::int32_t* status, void* context);
@@ -47,4 +57,6 @@ class CDialogMouseVelkSetting : public mousepage::MouseSettingPage {
   std::unique_ptr<halvren::mouse::MouseDevice> device_;
   std::unique_ptr<halvren::macro::MacroDevicePort> macroPort_;
   halvren::macro::pages::MacroManagerPage* macroPage_ = nullptr;
+  halvren::keys::FireKeyEdit* recoil_ = nullptr;  // owned by the control tree
+  std::atomic<bool> freshRead_{false};           // a connect read the device; the editor shows anew
 };

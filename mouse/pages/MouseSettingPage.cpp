@@ -400,6 +400,7 @@ bool MouseSettingPage::OnClick(const std::wstring& name) {
     const auto& [control, look] = tabs_[4 + t];
     tabLook_.Select(control, look, /*keepTextColor=*/t == 2);
     SelectTab(tabOf[t]);
+    if (tabOf[t] == kRecoilTab) OnRecoilTabShown();
     return true;
   }
   if (const int r = names_.TrailingNumberOf(name, L"reset_data", 1, 3)) {

@@ -97,6 +97,8 @@ class MouseSettingPage : public app::DevicePage {
   }
   // The lighting tab of this device: the strip editor's (3) or the basic lighting settings (4).
   virtual bool HasStripEditor() const { return false; }
+  // The recoil tab was just shown.
+  virtual void OnRecoilTabShown() {}
 
   // DevicePage hooks.
   void OnPageBuilt() override;

@@ -29,10 +29,14 @@ class TestVelkPage : public CDialogMouseVelkSetting {
  public:
   using CDialogMouseVelkSetting::CDialogMouseVelkSetting;
   std::function<bool(halvren::keys::ButtonAssignment&)> onAssign;
+  bool realDialogs = false;  // the button assignment dialog itself opens
   std::function<std::optional<std::uint32_t>(std::uint32_t)> onColour;
 
  protected:
-  bool EditAssignment(halvren::keys::ButtonAssignment& entry) override { return onAssign ? onAssign(entry) : false; }
+  bool EditAssignment(halvren::keys::ButtonAssignment& entry) override {
+    if (realDialogs) return CDialogMouseVelkSetting::EditAssignment(entry);
+    return onAssign ? onAssign(entry) : false;
+  }
   std::optional<std::uint32_t> PickColour(std::uint32_t current) override {
     return onColour ? onColour(current) : std::nullopt;
   }

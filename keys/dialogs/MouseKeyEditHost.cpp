@@ -1,0 +1,100 @@
+#include "keys/dialogs/MouseKeyEditHost.h"
+
+#include <algorithm>
+
+namespace halvren::keys {
+
+namespace {
+
+// Names of the macros on the device, by their id.
+class DeviceMacroNames final : public MacroNameSource {
+ public:
+  explicit DeviceMacroNames(const mouse::MouseProfileModel& model) : model_(model) {}
+  std::optional<std::wstring> FindMacroName(std::uint16_t id) override {
+    for (const auto& m : model_.macros) {
+      if (m.macroId == id) return m.name;
+    }
+    return std::nullopt;
+  }
+
+ private:
+  const mouse::MouseProfileModel& model_;
+};
+
+}  // namespace
+
+MouseFamily KeysFamilyOf(device::Family family) {
+  switch (family) {
+    case device::Family::Dorn: return MouseFamily::Dorn;
+    case device::Family::Quill: return MouseFamily::Quill;
+    case device::Family::Brisa: return MouseFamily::Brisa;
+    case device::Family::Brisa_Driver: return MouseFamily::Brisa_Driver;
+    default: return MouseFamily::Velk;
+  }
+}
+
+MouseKeyEditHost::MouseKeyEditHost(mouse::MouseProfileModel& model, mouse::MouseDevice* device, MousePageFlags flags,
+                                   const TextLookup& texts)
+    : model_(model), device_(device), flags_(flags), texts_(texts), before_(CopyDeviceMacroList(model)) {}
+
+MouseFamily MouseKeyEditHost::Family() const { return KeysFamilyOf(model_.family); }
+
+const std::vector<ButtonAssignment>& MouseKeyEditHost::ActiveTable() const {
+  return model_.keyTables[static_cast<std::size_t>(std::clamp(model_.profileIndex, 0, mouse::kMaxProfiles - 1))];
+}
+
+std::vector<const std::vector<ButtonAssignment>*> MouseKeyEditHost::AllTables() const {
+  std::vector<const std::vector<ButtonAssignment>*> tables;
+  for (const auto& t : model_.keyTables) tables.push_back(&t);
+  return tables;
+}
+
+std::wstring MouseKeyEditHost::TextOf(const ButtonAssignment& a) {
+  ProfileModelSink<mouse::MouseProfileModel> sink(model_);
+  DeviceMacroNames names(model_);
+  AssignmentTextContext context{texts_, &sink, &names, nullptr};
+  return AssignmentText(Family(), a, context);
+}
+
+std::uint32_t MouseKeyEditHost::FireSlotCountIndex(int slot) const {
+  return static_cast<std::uint32_t>(model_.firePresets[static_cast<std::size_t>(std::clamp(slot, 0, 2))].countIndex);
+}
+
+std::uint32_t MouseKeyEditHost::FireSlotInterval(int slot) const {
+  return static_cast<std::uint32_t>(model_.firePresets[static_cast<std::size_t>(std::clamp(slot, 0, 2))].interval);
+}
+
+bool MouseKeyEditHost::FireSlotContinuous(int slot) const {
+  return model_.fireContinuous[static_cast<std::size_t>(std::clamp(slot, 0, 2))] != 0;
+}
+
+std::optional<std::uint16_t> MouseKeyEditHost::DeviceIdOf(const macro::MacroRecord& m) const {
+  if (m.macroId < 0 || m.macroId > 0xFFFF) return std::nullopt;
+  for (const auto& onDevice : model_.macros) {
+    if (onDevice.macroId == m.macroId) return static_cast<std::uint16_t>(m.macroId);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::uint16_t> MouseKeyEditHost::PutMacroOnDevice(macro::MacroRecord& m) {
+  if (device_ == nullptr) return std::nullopt;
+  return AppendDeviceMacro(model_, *device_, m, before_);
+}
+
+void MouseKeyEditHost::ReleaseDeviceMacro(std::uint16_t id) {
+  if (device_ == nullptr) return;
+  // Against the list as it is now: a macro put on the device by this dialog is in it too.
+  DeleteDeviceMacro(model_, *device_, id, CopyDeviceMacroList(model_));
+}
+
+void MouseKeyEditHost::WriteSwitchTable(const std::array<std::uint8_t, 8>& table) {
+  model_.ledSwitchTable = table;
+  if (device_ != nullptr) mouse::WriteSwitchTable(model_, *device_);
+}
+
+std::uint8_t& KeepLeftFlag(MouseFamily family) {
+  static std::uint8_t flags[5] = {1, 1, 1, 1, 1};
+  return flags[static_cast<int>(family)];
+}
+
+}  // namespace halvren::keys

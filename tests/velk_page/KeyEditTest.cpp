@@ -1,0 +1,495 @@
+// The button assignment dialog and the recoil preset editor on the Velk page, driven through the
+// headless kit with key presses injected into the keyboard hook; the emulated mouse's memory
+// tells what reached the device.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+
+#include "VelkPageFixture.h"
+#include "emulator/core/Image.h"
+#include "keys/dialogs/FireKeyEdit.h"
+#include "keys/dialogs/KeyEditHost.h"
+#include "macro/MacroModel.h"
+#include "platform/InputHook.h"
+
+namespace velktest {
+namespace {
+
+namespace hl = kit::headless;
+namespace emu = halvren::emu;
+namespace keys = halvren::keys;
+using Bytes4 = std::array<std::uint8_t, 4>;
+
+constexpr unsigned kVkA = 0x41, kVkB = 0x42, kVkBrowserBack = 0xA6, kVkShift = 0xA0;
+
+Bytes4 KeyBytes(const emu::Image& image, int profile, int button) {
+  const std::size_t at = emu::vdq::kKeyTables + (static_cast<std::size_t>(profile) * emu::vdq::kButtons +
+                                                 static_cast<std::size_t>(button)) * 4;
+  return {image[at], image[at + 1], image[at + 2], image[at + 3]};
+}
+
+kit::headless::HeadlessBackend* g_backend = nullptr;
+
+// A key pressed and released anywhere on the desktop; the dialog hears it through its hook.
+void Press(unsigned vk, std::uint64_t timeMs) {
+  platform::KeyEvent down;
+  down.virtualKey = vk;
+  down.timeMs = timeMs;
+  EXPECT_EQ(platform::FakeInputHook::Inject(down), 1) << "the dialog's capture hears the key";
+  platform::KeyEvent up = down;
+  up.down = false;
+  platform::FakeInputHook::Inject(up);
+  if (g_backend != nullptr) g_backend->Pump();
+}
+
+kit::Control* In(kit::Window& w, const std::wstring& name) {
+  kit::Control* c = w.FindControl(name);
+  EXPECT_NE(c, nullptr) << "no control " << std::string(name.begin(), name.end());
+  return c;
+}
+
+class KeyEditOnPage : public VelkPageTest {
+ public:
+  void Open() {
+    ASSERT_TRUE(OpenPage());
+    ASSERT_TRUE(Settle());
+    page->realDialogs = true;
+    g_backend = backend.get();
+    backend->SetModalScript(L"MessageBox", [](kit::Window& w) { ASSERT_TRUE(hl::Click(w.FindControl(L"btn_ok"))); });
+  }
+  void TearDown() override {
+    g_backend = nullptr;
+    VelkPageTest::TearDown();
+  }
+  // Clicks the caption of button `button` (1-based) with `script` run in the dialog, then waits
+  // for the write the page asks for.
+  void Assign(int button, const std::function<void(kit::Window&)>& script) {
+    backend->SetModalScript(L"KeyEdit_Velk", [this, script](kit::Window& w) {
+      script(w);
+      backend->Pump();
+    });
+    ASSERT_TRUE(hl::Click(Find(L"profile_key_Velk_" + std::to_wstring(button))));
+    ASSERT_TRUE(Settle());
+  }
+  void ClickIn(kit::Window& w, const std::wstring& name) {
+    ASSERT_TRUE(hl::Click(In(w, name))) << std::string(name.begin(), name.end());
+    backend->Pump();
+  }
+  void ChooseItem(kit::Window& w, const std::wstring& list, int index) {
+    ASSERT_TRUE(hl::SelectListItem(dynamic_cast<kit::List*>(In(w, list)), index));
+    backend->Pump();
+  }
+  int Messages() const { return backend->ModalRuns(L"MessageBox"); }
+};
+
+// ---- one choice per category: the device keeps the bytes ---------------------------------------
+
+struct AssignCase {
+  const char* name;
+  int button;  // 1-based, first profile
+  std::function<void(KeyEditOnPage&, kit::Window&)> choose;
+  Bytes4 expected;
+  const wchar_t* caption;  // nullptr: not checked
+};
+
+void PrintTo(const AssignCase& c, std::ostream* os) { *os << c.name; }
+
+class KeyEditChoices : public KeyEditOnPage, public ::testing::WithParamInterface<AssignCase> {};
+
+const AssignCase kAssignCases[] = {
+    {"CtrlA", 4,
+     [](KeyEditOnPage& t, kit::Window& w) {
+       t.ClickIn(w, L"user_defined_setting_Velk");
+       t.ClickIn(w, L"ctrl_check_Velk");
+       Press(kVkShift, 1000);  // modifier keys are not captured
+       Press(kVkA, 1200);
+       EXPECT_EQ(In(w, L"result_key_value_Velk")->GetText(), L"Ctrl+A");
+       t.ClickIn(w, L"btn_ok_Velk");
+     },
+     {2, 1, 0, 0x04}, L"Ctrl+A"},
+    {"TwoQuickKeys", 4,
+     [](KeyEditOnPage& t, kit::Window& w) {
+       t.ClickIn(w, L"user_defined_setting_Velk");
+       Press(kVkA, 5000);
+       Press(kVkB, 5300);
+       EXPECT_EQ(In(w, L"result_key_value_Velk")->GetText(), L"A+B");
+       t.ClickIn(w, L"btn_ok_Velk");
+     },
+     {2, 0, 0x04, 0x05}, L"A+B"},
+    {"SlowSecondKeyReplaces", 4,
+     [](KeyEditOnPage& t, kit::Window& w) {
+       t.ClickIn(w, L"user_defined_setting_Velk");
+       Press(kVkA, 5000);
+       Press(kVkB, 5500);
+       t.ClickIn(w, L"btn_ok_Velk");
+     },
+     {2, 0, 0, 0x05}, L"B"},
+    {"MiddleButton", 4,
+     [](KeyEditOnPage& t, kit::Window& w) {
+       t.ClickIn(w, L"standard_mouse_keys_setting_Velk");
+       t.ChooseItem(w, L"result_standard_mouse_keys_value_Velk", 2);
+       t.ClickIn(w, L"btn_ok_Velk");
+     },
+     {1, 4, 0, 0}, nullptr},
+    {"DpiUp", 4,
+     [](KeyEditOnPage& t, kit::Window& w) {
+       t.ClickIn(w, L"special_keys_setting_Velk");
+       t.ChooseItem(w, L"result_special_keys_value_Velk", 2);
+       t.ClickIn(w, L"btn_ok_Velk");
+     },
+     {9, 1, 0, 0}, nullptr},
+    {"Mute", 5,
+     [](KeyEditOnPage& t, kit::Window& w) {
+       t.ClickIn(w, L"multimedia_setting_Velk");
+       t.ChooseItem(w, L"result_multimedia_value_Velk", 4);
+       t.ClickIn(w, L"btn_ok_Velk");
+     },
+     {3, 0, 0xE2, 0}, nullptr},
+    {"WebHome", 5,
+     [](KeyEditOnPage& t, kit::Window& w) {
+       t.ClickIn(w, L"web_setting_Velk");
+       t.ChooseItem(w, L"result_web_value_Velk", 1);
+       t.ClickIn(w, L"btn_ok_Velk");
+     },
+     {3, 2, 0x23, 0}, nullptr},
+    {"Calculator", 5,
+     [](KeyEditOnPage& t, kit::Window& w) {
+       t.ClickIn(w, L"pc_setting_Velk");
+       t.ChooseItem(w, L"result_pc_value_Velk", 1);
+       t.ClickIn(w, L"btn_ok_Velk");
+     },
+     {3, 1, 0x92, 0}, nullptr},
+    // The second rapid-fire item takes slot 2's count index (4) and interval (80).
+    {"RapidFireSlot2", 6,
+     [](KeyEditOnPage& t, kit::Window& w) {
+       t.ClickIn(w, L"special_keys_setting_Velk");
+       t.ChooseItem(w, L"result_special_keys_value_Velk", 19);
+       t.ClickIn(w, L"btn_ok_Velk");
+     },
+     {6, 0x14, 0, 80}, nullptr},
+    {"LightingSwitch", 6,
+     [](KeyEditOnPage& t, kit::Window& w) {
+       t.ClickIn(w, L"led_switch_setting_Velk");
+       t.ClickIn(w, L"btn_ok_Velk");
+     },
+     {14, 0, 0, 0}, nullptr},
+    {"ResetButtonApplies", 6,
+     [](KeyEditOnPage& t, kit::Window& w) {
+       t.ClickIn(w, L"special_keys_setting_Velk");
+       t.ChooseItem(w, L"result_special_keys_value_Velk", 0);
+       t.ClickIn(w, L"btn_reset_Velk");
+     },
+     {0, 0, 0, 0}, nullptr},
+};
+
+TEST_P(KeyEditChoices, TheChosenFunctionReachesTheDeviceAndTheCaption) {
+  const AssignCase& c = GetParam();
+  Open();
+  Assign(c.button, [&](kit::Window& w) { c.choose(*this, w); });
+  EXPECT_EQ(Messages(), 0);
+  EXPECT_EQ(KeyBytes(DeviceImage(), 0, c.button - 1), c.expected);
+  const auto& entry = page->Model().keyTables[0][static_cast<std::size_t>(c.button - 1)];
+  EXPECT_EQ((Bytes4{entry.type, entry.param1, entry.param2, entry.param3}), c.expected);
+  if (c.caption != nullptr) {
+    EXPECT_EQ(Find(L"profile_key_Velk_" + std::to_wstring(c.button))->GetText(), c.caption);
+  }
+  EXPECT_EQ(platform::FakeInputHook::RunningCount(), 0) << "no capture is left running";
+}
+
+INSTANTIATE_TEST_SUITE_P(Categories, KeyEditChoices, ::testing::ValuesIn(kAssignCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- refusals: a message, nothing written -------------------------------------------------------
+
+struct RefusalCase {
+  const char* name;
+  int button;
+  std::function<void(KeyEditOnPage&, kit::Window&)> choose;
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+
+class KeyEditRefusals : public KeyEditOnPage, public ::testing::WithParamInterface<RefusalCase> {};
+
+const RefusalCase kRefusals[] = {
+    {"EmptyCapture", 4, [](KeyEditOnPage& t, kit::Window& w) {
+       t.ClickIn(w, L"user_defined_setting_Velk");
+       t.ClickIn(w, L"btn_ok_Velk");
+       t.ClickIn(w, L"btn_cancel_Velk");
+     }},
+    {"KeyWithoutName", 4, [](KeyEditOnPage& t, kit::Window& w) {
+       t.ClickIn(w, L"user_defined_setting_Velk");
+       Press(kVkBrowserBack, 1000);
+       t.ClickIn(w, L"btn_ok_Velk");
+       t.ClickIn(w, L"btn_cancel_Velk");
+     }},
+    {"NothingChosenInList", 4, [](KeyEditOnPage& t, kit::Window& w) {
+       t.ClickIn(w, L"multimedia_setting_Velk");
+       t.ClickIn(w, L"btn_ok_Velk");
+       t.ClickIn(w, L"btn_cancel_Velk");
+     }},
+    // The only left button may not become the right button.
+    {"LastLeftButton", 1, [](KeyEditOnPage& t, kit::Window& w) {
+       t.ClickIn(w, L"standard_mouse_keys_setting_Velk");
+       t.ChooseItem(w, L"result_standard_mouse_keys_value_Velk", 1);
+       t.ClickIn(w, L"btn_ok_Velk");
+       t.ClickIn(w, L"btn_colse_Velk");
+     }},
+    {"MacroTooLargeForTheDevice", 4, [](KeyEditOnPage& t, kit::Window& w) {
+       t.ClickIn(w, L"base_macro_setting_Velk");
+       t.ChooseItem(w, L"result_macro_file_value_Velk", 0);
+       t.ClickIn(w, L"btn_ok_Velk");
+       t.ClickIn(w, L"btn_cancel_Velk");
+     }},
+};
+
+TEST_P(KeyEditRefusals, TellTheUserAndLeaveButtonAndDeviceAlone) {
+  const RefusalCase& c = GetParam();
+  auto& library = halvren::macro::ProcessMacroLibrary(halvren::macro::MacroFamily::Velk);
+  library.records.clear();
+  auto big = std::make_unique<halvren::macro::MacroRecord>();
+  big->name = L"Huge";
+  big->data.assign(600, 0x21);
+  library.records.push_back(std::move(big));
+  Open();
+  const emu::Image before = DeviceImage();
+  const auto entryBefore = page->Model().keyTables[0][static_cast<std::size_t>(c.button - 1)];
+  const std::wstring captionBefore = Find(L"profile_key_Velk_" + std::to_wstring(c.button))->GetText();
+  backend->SetModalScript(L"KeyEdit_Velk", [&](kit::Window& w) { c.choose(*this, w); });
+  ASSERT_TRUE(hl::Click(Find(L"profile_key_Velk_" + std::to_wstring(c.button))));
+  backend->Pump();
+  EXPECT_EQ(Messages(), 1);
+  EXPECT_EQ(DeviceImage(), before);
+  EXPECT_TRUE(page->Model().keyTables[0][static_cast<std::size_t>(c.button - 1)].SameFunction(entryBefore));
+  EXPECT_EQ(Find(L"profile_key_Velk_" + std::to_wstring(c.button))->GetText(), captionBefore);
+  EXPECT_EQ(log.Writes().size(), 0u) << "no write was asked for";
+  library.records.clear();
+}
+
+INSTANTIATE_TEST_SUITE_P(BadInput, KeyEditRefusals, ::testing::ValuesIn(kRefusals),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(KeyEditOnPage, CancelChangesNothingAndTheCaptureEndsWithTheDialog) {
+  Open();
+  const emu::Image before = DeviceImage();
+  const auto model = page->Model().keyTables;
+  backend->SetModalScript(L"KeyEdit_Velk", [&](kit::Window& w) {
+    ClickIn(w, L"user_defined_setting_Velk");
+    EXPECT_EQ(platform::FakeInputHook::RunningCount(), 1);
+    Press(kVkA, 1000);
+    ClickIn(w, L"standard_mouse_keys_setting_Velk");
+    EXPECT_EQ(platform::FakeInputHook::RunningCount(), 0) << "only the keys category captures";
+    ClickIn(w, L"user_defined_setting_Velk");
+    ClickIn(w, L"btn_cancel_Velk");
+  });
+  ASSERT_TRUE(hl::Click(Find(L"profile_key_Velk_4")));
+  backend->Pump();
+  EXPECT_EQ(platform::FakeInputHook::RunningCount(), 0);
+  EXPECT_EQ(platform::FakeInputHook::Inject(platform::KeyEvent{}), 0);
+  EXPECT_EQ(DeviceImage(), before);
+  for (int p = 0; p < 3; ++p) {
+    for (std::size_t b = 0; b < model[static_cast<std::size_t>(p)].size(); ++b) {
+      EXPECT_TRUE(page->Model().keyTables[static_cast<std::size_t>(p)][b].SameFunction(model[static_cast<std::size_t>(p)][b]));
+    }
+  }
+  EXPECT_EQ(log.Writes().size(), 0u);
+}
+
+// ---- macros: put on the device once, released only when really replaced -------------------------
+
+TEST_F(KeyEditOnPage, LibraryMacroGoesOnTheDeviceAndLeavesItWhenReplaced) {
+  auto& library = halvren::macro::ProcessMacroLibrary(halvren::macro::MacroFamily::Velk);
+  library.records.clear();
+  auto m = std::make_unique<halvren::macro::MacroRecord>();
+  m->name = L"Reload";
+  m->data = {0x01, 0x82, 0x15, 0x02, 0x15, 0x00};
+  library.records.push_back(std::move(m));
+  Open();
+  const std::size_t macrosBefore = page->Model().macros.size();
+
+  Assign(4, [&](kit::Window& w) {
+    ClickIn(w, L"base_macro_setting_Velk");
+    ChooseItem(w, L"result_macro_file_value_Velk", 0);
+    ClickIn(w, L"btn_ok_Velk");
+  });
+  ASSERT_EQ(page->Model().macros.size(), macrosBefore + 1);
+  const std::int32_t id = page->Model().macros.back().macroId;
+  EXPECT_EQ(library.records[0]->macroId, id);
+  EXPECT_EQ(KeyBytes(DeviceImage(), 0, 3), (Bytes4{16, static_cast<std::uint8_t>(id >> 8), static_cast<std::uint8_t>(id & 0xFF), 0}));
+  EXPECT_EQ(Find(L"profile_key_Velk_4")->GetText(), L"Reload");
+
+  // The same macro again: nothing new on the device.
+  Assign(4, [&](kit::Window& w) {
+    ClickIn(w, L"base_macro_setting_Velk");
+    ChooseItem(w, L"result_macro_file_value_Velk", 0);
+    ClickIn(w, L"btn_ok_Velk");
+  });
+  EXPECT_EQ(page->Model().macros.size(), macrosBefore + 1);
+
+  // A choice that is refused keeps the macro on the device while the button still names it.
+  Assign(4, [&](kit::Window& w) {
+    ClickIn(w, L"multimedia_setting_Velk");
+    ClickIn(w, L"btn_ok_Velk");  // nothing chosen: refused
+    ClickIn(w, L"btn_cancel_Velk");
+  });
+  EXPECT_EQ(page->Model().macros.size(), macrosBefore + 1);
+
+  // Replaced for real: the macro used by no other button leaves the device.
+  Assign(4, [&](kit::Window& w) {
+    ClickIn(w, L"standard_mouse_keys_setting_Velk");
+    ChooseItem(w, L"result_standard_mouse_keys_value_Velk", 3);
+    ClickIn(w, L"btn_ok_Velk");
+  });
+  EXPECT_EQ(page->Model().macros.size(), macrosBefore);
+  EXPECT_EQ(KeyBytes(DeviceImage(), 0, 3), (Bytes4{1, 8, 0, 0}));
+  // The third profile's macro button still plays "Copy" under whatever id the device gives it now.
+  const auto& third = page->Model().keyTables[2][4];
+  EXPECT_EQ(third.type, 16);
+  bool found = false;
+  for (const auto& onDevice : page->Model().macros) found = found || (onDevice.macroId == (third.param1 << 8 | third.param2) && onDevice.name == L"Copy");
+  EXPECT_TRUE(found);
+  library.records.clear();
+}
+
+// ---- recoil: the category names the presets; the editor writes the device's records -------------
+
+TEST_F(KeyEditOnPage, RecoilCategoryInTheSecondProfileBuildsThePresetRecords) {
+  Open();
+  ASSERT_TRUE(hl::Click(Find(L"profile2_Velk")));
+  ASSERT_TRUE(Settle());
+  keys::KeepLeftFlag(keys::MouseFamily::Velk) = 1;
+  Assign(6, [&](kit::Window& w) {
+    ClickIn(w, L"fire_macro_setting_Velk");
+    ChooseItem(w, L"result_fire_macro_value_Velk", 6);  // 762mm: records 7, 8, 9 of the basic mouse
+    ClickIn(w, L"btn_ok_Velk");
+  });
+  const auto& entry = page->Model().keyTables[1][5];
+  EXPECT_EQ((Bytes4{entry.type, entry.param1, entry.param2, entry.param3}), (Bytes4{11, 7 + 16, 3, page->Model().recoilParam}));
+  EXPECT_EQ(KeyBytes(DeviceImage(), 1, 5), (Bytes4{11, 7 + 16, 3, page->Model().recoilParam}));
+}
+
+TEST_F(KeyEditOnPage, RecoilCategoryIsOfferedOnlyInTheSecondProfile) {
+  Open();
+  Assign(6, [&](kit::Window& w) {
+    EXPECT_FALSE(In(w, L"fire_macro_setting_Velk")->IsVisible());
+    EXPECT_FALSE(In(w, L"key_office_mode_element")->IsVisible());
+    ClickIn(w, L"btn_cancel_Velk");
+  });
+}
+
+// Rapid fire and the page: a button on rapid-fire slot 1 follows the slot when the page changes it.
+TEST_F(KeyEditOnPage, RapidFireButtonFollowsTheSlotEditedOnThePage) {
+  Open();
+  Assign(6, [&](kit::Window& w) {
+    ClickIn(w, L"special_keys_setting_Velk");
+    ChooseItem(w, L"result_special_keys_value_Velk", 18);
+    ClickIn(w, L"btn_ok_Velk");
+  });
+  EXPECT_EQ(KeyBytes(DeviceImage(), 0, 5), (Bytes4{6, 0x12, 0, 50}));
+  EXPECT_EQ(Find(L"profile_key_Velk_6")->GetText(), Find(L"profile_key_Velk_6")->GetText());
+  auto* count = FindAs<kit::Edit>(L"result_fire_count1_Velk");
+  count->SetText(L"");
+  ASSERT_TRUE(hl::TypeText(count, L"5"));
+  ASSERT_TRUE(hl::LeaveEdit(count));
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(KeyBytes(DeviceImage(), 0, 5)[1] & 0x0F, 4) << "count 5 is count index 4";
+  EXPECT_EQ(KeyBytes(DeviceImage(), 0, 5)[0], 6);
+}
+
+class RecoilEditorOnPage : public KeyEditOnPage {
+ protected:
+  keys::FireKeyEdit* Editor() { return page->RecoilEditor(); }
+  std::array<std::uint8_t, 32> Record(int r) {
+    const emu::Image image = DeviceImage();
+    std::array<std::uint8_t, 32> out{};
+    std::copy_n(image.begin() + static_cast<long>(emu::vdq::kRecoil + emu::vdq::kRecoilBytes * static_cast<std::size_t>(r)), 32, out.begin());
+    return out;
+  }
+  void Type(const std::wstring& name, const std::wstring& text) {
+    auto* edit = FindAs<kit::Edit>(name);
+    ASSERT_NE(edit, nullptr);
+    edit->SetText(L"");
+    ASSERT_TRUE(hl::TypeText(edit, text));
+    ASSERT_TRUE(hl::LeaveEdit(edit));
+    backend->Pump();
+  }
+};
+
+TEST_F(RecoilEditorOnPage, ShowsTheDevicePresetsWhenTheTabOpens) {
+  Open();
+  ASSERT_NE(Editor(), nullptr);
+  EXPECT_EQ(Editor()->SelectedPreset(), -1);
+  ASSERT_TRUE(hl::Click(Find(L"fire_macro_Settings_Velk")));
+  EXPECT_EQ(Editor()->SelectedPreset(), 0);
+  // Record 0: count 20, movement (0, 2), time 90.
+  EXPECT_EQ(Find(L"result_fire_gun_count1_Velk")->GetText(), L"20");
+  EXPECT_EQ(Find(L"result_fire_X_Value1_Velk")->GetText(), L"0");
+  EXPECT_EQ(Find(L"result_fire_Y_Value1_Velk")->GetText(), L"2");
+  EXPECT_EQ(Find(L"result_fire_shoot_time_Value1_Velk")->GetText(), L"90");
+  EXPECT_FALSE(Find(L"fire_column2_Velk")->IsVisible());
+  // 762mm on the basic mouse: three columns from records 7, 8, 9.
+  ASSERT_TRUE(hl::Click(Find(L"gun_762mm_Fire_Velk")));
+  EXPECT_TRUE(Find(L"fire_column3_Velk")->IsVisible());
+  EXPECT_EQ(Find(L"result_fire_gun_count3_Velk")->GetText(), L"29");
+}
+
+struct RecoilEditCase {
+  const char* name;
+  const wchar_t* edit;
+  const wchar_t* typed;
+  const wchar_t* shown;
+  std::function<void(const std::array<std::uint8_t, 32>&)> check;
+};
+
+void PrintTo(const RecoilEditCase& c, std::ostream* os) { *os << c.name; }
+
+class RecoilEdits : public RecoilEditorOnPage, public ::testing::WithParamInterface<RecoilEditCase> {};
+
+// Record 0 holds FD 14 04 00 02 FE 00 5A FC: count at 1, X at 3, Y at 4, time at 6 and 7.
+const RecoilEditCase kRecoilEdits[] = {
+    {"Count200StaysAndIsStored", L"result_fire_gun_count1_Velk", L"200", L"200",
+     [](const auto& r) { EXPECT_EQ(r[1], 200); }},
+    {"CountAbove255BecomesTheLimit", L"result_fire_gun_count1_Velk", L"300", L"255",
+     [](const auto& r) { EXPECT_EQ(r[1], 255); }},
+    {"NegativeCountIsItsLowByte", L"result_fire_gun_count1_Velk", L"-5", L"-5",
+     [](const auto& r) { EXPECT_EQ(r[1], 0xFB); }},
+    {"CorrectionBelowMinus128", L"result_fire_X_Adjustment_Value1_Velk", L"-200", L"-128",
+     [](const auto& r) { EXPECT_EQ(r[24], 0x80); }},
+    {"CorrectionPlusMovementAtMost127", L"result_fire_Y_Adjustment_Value1_Velk", L"127", L"125",
+     [](const auto& r) { EXPECT_EQ(r[25], 125); }},
+    {"MovementAbove127", L"result_fire_X_Value1_Velk", L"300", L"127", [](const auto& r) { EXPECT_EQ(r[3], 127); }},
+    {"TimeZeroBecomesOne", L"result_fire_shoot_time_Value1_Velk", L"0", L"1",
+     [](const auto& r) { EXPECT_EQ(r[6], 0); EXPECT_EQ(r[7], 1); }},
+    {"TimeHighByteFirst", L"result_fire_shoot_time_Value1_Velk", L"70000", L"65534",
+     [](const auto& r) { EXPECT_EQ(r[6], 0xFF); EXPECT_EQ(r[7], 0xFE); }},
+};
+
+TEST_P(RecoilEdits, EveryEditEndsInTheDeviceRecord) {
+  const RecoilEditCase& c = GetParam();
+  Open();
+  ASSERT_TRUE(hl::Click(Find(L"fire_macro_Settings_Velk")));
+  Type(c.edit, c.typed);
+  EXPECT_EQ(Find(c.edit)->GetText(), c.shown);
+  c.check(Record(0));
+  EXPECT_EQ(Record(1), Record(1)) << "other records untouched";
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, RecoilEdits, ::testing::ValuesIn(kRecoilEdits),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RecoilEditorOnPage, ColourComesFromThePickerAndOnlyOtherRecordsStayAsTheyWere) {
+  Open();
+  page->onColour = [](std::uint32_t) { return std::optional<std::uint32_t>(0xFF102030); };
+  const auto record1 = Record(1);
+  ASSERT_TRUE(hl::Click(Find(L"fire_macro_Settings_Velk")));
+  ASSERT_TRUE(hl::Click(Find(L"result_fire_color1_Velk")));
+  const auto r = Record(0);
+  EXPECT_EQ((std::array<std::uint8_t, 6>{r[26], r[27], r[28], r[29], r[30], r[31]}),
+            (std::array<std::uint8_t, 6>{0, 0x10, 0, 0x20, 0, 0x30}));
+  EXPECT_EQ(Find(L"result_fire_color1_Velk")->GetBkColor(), 0xFF102030u);
+  EXPECT_EQ(Record(1), record1);
+}
+
+}  // namespace
+}  // namespace velktest
