@@ -8,7 +8,9 @@
 
 #include "VelkPageFixture.h"
 #include "emulator/core/Image.h"
+#include "keys/KeyEditRules.h"
 #include "keys/dialogs/FireKeyEdit.h"
+#include "keys/dialogs/KeyEdit.h"
 #include "keys/dialogs/KeyEditHost.h"
 #include "macro/MacroModel.h"
 #include "platform/InputHook.h"
@@ -490,6 +492,131 @@ TEST_F(RecoilEditorOnPage, ColourComesFromThePickerAndOnlyOtherRecordsStayAsThey
   EXPECT_EQ(Find(L"result_fire_color1_Velk")->GetBkColor(), 0xFF102030u);
   EXPECT_EQ(Record(1), record1);
 }
+
+}  // namespace
+}  // namespace velktest
+
+namespace velktest {
+namespace {
+
+// ---- the three-byte families: the same dialog over Brisa's layout and rules ---------------------
+
+// A Brisa host whose device is a list of macro ids handed out from 0x121.
+class BrisaHost final : public keys::KeyEditHost {
+ public:
+  keys::MouseFamily Family() const override { return keys::MouseFamily::Brisa; }
+  std::int32_t Variant() const override { return 0; }
+  // The second profile: where the recoil category is offered.
+  std::int32_t ProfileIndex() const override { return 1; }
+  bool FireMacroSupported() const override { return true; }
+  bool SevenPresets() const override { return false; }
+  bool MacroFolderMode() const override { return false; }
+  const std::vector<keys::ButtonAssignment>& ActiveTable() const override { return table; }
+  std::vector<const std::vector<keys::ButtonAssignment>*> AllTables() const override { return {&table}; }
+  std::wstring TextOf(const keys::ButtonAssignment&) override { return L"current"; }
+  std::uint32_t FireSlotCountIndex(int) const override { return 0; }
+  std::uint32_t FireSlotInterval(int) const override { return 0; }
+  bool FireSlotContinuous(int) const override { return false; }
+  std::uint8_t RecoilParam() const override { return 0; }
+  bool KeepLeft() const override { return false; }
+  std::optional<std::uint16_t> DeviceIdOf(const halvren::macro::MacroRecord&) const override { return std::nullopt; }
+  std::optional<std::uint16_t> PutMacroOnDevice(halvren::macro::MacroRecord& m) override {
+    m.macroId = 0x121;
+    return 0x121;
+  }
+  void ReleaseDeviceMacro(std::uint16_t id) override { released.push_back(id); }
+  void WriteSwitchTable(const std::array<std::uint8_t, 8>&) override {}
+
+  std::vector<keys::ButtonAssignment> table;
+  std::vector<std::uint16_t> released;
+};
+
+struct ThreeByteCase {
+  const char* name;
+  std::function<void(KeyEditOnPage&, kit::Window&)> choose;
+  std::array<std::uint8_t, 3> expected;
+};
+
+void PrintTo(const ThreeByteCase& c, std::ostream* os) { *os << c.name; }
+
+class KeyEditThreeByte : public KeyEditOnPage, public ::testing::WithParamInterface<ThreeByteCase> {};
+
+const ThreeByteCase kThreeByteCases[] = {
+    {"CtrlAThenBKeepsOnlyB",
+     [](KeyEditOnPage& t, kit::Window& w) {
+       t.ClickIn(w, L"user_defined_setting_Brisa");
+       t.ClickIn(w, L"ctrl_check_Brisa");
+       Press(kVkA, 1000);
+       Press(kVkB, 1100);
+       EXPECT_EQ(In(w, L"result_key_value_Brisa")->GetText(), L"Ctrl+B");
+       t.ClickIn(w, L"btn_ok_Brisa");
+     },
+     {2, 1, 0x05}},
+    {"DpiUp",
+     [](KeyEditOnPage& t, kit::Window& w) {
+       t.ClickIn(w, L"special_keys_setting_Brisa");
+       t.ChooseItem(w, L"result_special_keys_value_Brisa", 2);
+       t.ClickIn(w, L"btn_ok_Brisa");
+     },
+     {7, 0, 0}},
+    {"MuteCarriesTheConsumerCode",
+     [](KeyEditOnPage& t, kit::Window& w) {
+       t.ClickIn(w, L"multimedia_setting_Brisa");
+       t.ChooseItem(w, L"result_multimedia_value_Brisa", 4);
+       t.ClickIn(w, L"btn_ok_Brisa");
+     },
+     {3, 0x00, 0xE2}},
+    {"Calculator",
+     [](KeyEditOnPage& t, kit::Window& w) {
+       t.ClickIn(w, L"pc_setting_Brisa");
+       t.ChooseItem(w, L"result_pc_value_Brisa", 1);
+       t.ClickIn(w, L"btn_ok_Brisa");
+     },
+     {3, 0x01, 0x92}},
+    {"Recoil762",
+     [](KeyEditOnPage& t, kit::Window& w) {
+       t.ClickIn(w, L"fire_macro_setting_Brisa");
+       t.ChooseItem(w, L"result_fire_macro_value_Brisa", 6);
+       t.ClickIn(w, L"btn_ok_Brisa");
+     },
+     {12, 8, 0}},
+    {"MacroOfTheSecondKind",
+     [](KeyEditOnPage& t, kit::Window& w) {
+       t.ClickIn(w, L"base_macro_setting_Brisa");
+       t.ChooseItem(w, L"result_macro_file_value_Brisa", 0);
+       t.ClickIn(w, L"btn_ok_Brisa");
+     },
+     {14, 0x01, 0x21}},
+};
+
+TEST_P(KeyEditThreeByte, ChoicesGiveTheFamilysThreeBytes) {
+  const ThreeByteCase& c = GetParam();
+  auto& library = halvren::macro::ProcessMacroLibrary(halvren::macro::MacroFamily::Brisa);
+  library.records.clear();
+  auto m = std::make_unique<halvren::macro::MacroRecord>();
+  m->name = L"Burst";
+  m->data = {0x01, 0x82, 0x04};
+  library.records.push_back(std::move(m));
+  Open();
+  BrisaHost host;
+  host.table = {keys::StandardAssignment(0x0100), keys::StandardAssignment(0x0200)};
+  host.table[1].buttonIndex = 1;
+  keys::ButtonAssignment edited = host.table[1];
+  backend->SetModalScript(L"KeyEdit_Brisa", [&](kit::Window& w) {
+    c.choose(*this, w);
+    backend->Pump();
+  });
+  keys::KeyEdit_Brisa dialog(frame, host, edited);
+  EXPECT_TRUE(dialog.Run());
+  EXPECT_EQ(Messages(), 0);
+  EXPECT_EQ((std::array<std::uint8_t, 3>{edited.type, edited.param1, edited.param2}), c.expected);
+  EXPECT_EQ(edited.param3, 0);
+  EXPECT_EQ(edited.buttonIndex, 1u);
+  library.records.clear();
+}
+
+INSTANTIATE_TEST_SUITE_P(Brisa, KeyEditThreeByte, ::testing::ValuesIn(kThreeByteCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace velktest
