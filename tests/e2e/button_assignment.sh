@@ -111,7 +111,7 @@ echo "record 0 before: $(record0)"
 xdotool mousemove $((MX + 1122)) $((MY + 82)) click 1
 sleep 1
 shot_window "$main" "$work/recoil_tab.png"
-xdotool mousemove $((MX + 800)) $((MY + 250)) click 1
+xdotool mousemove $((MX + 756)) $((MY + 250)) click 1
 sleep 0.3
 xdotool key ctrl+a BackSpace
 xdotool type --delay 80 33
