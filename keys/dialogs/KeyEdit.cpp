@@ -1,7 +1,6 @@
 #include "keys/dialogs/KeyEdit.h"
 
 #include <array>
-#include <mutex>
 
 #include "app/Localisation.h"
 #include "app/MessageBoxes.h"
@@ -69,7 +68,6 @@ constexpr int kTextLeftButtonNeeded = 183;
 }  // namespace
 
 struct KeyEdit::Relay {
-  std::mutex mutex;
   KeyEdit* dialog = nullptr;  // UI thread only
   kit::UiPoster poster;       // set before the hook starts
 };
