@@ -45,7 +45,6 @@ void CDialogMouseVelkSetting::OnPageBuilt() {
   Device();  // bound on the UI thread, before any worker runs
 }
 
-
 // What the macro page changes on the device: the device's macro list and the key tables of the
 // model, through the Velk macro entry points. Nothing is on the device while it is not connected.
 halvren::macro::TransferTarget CDialogMouseVelkSetting::MacroDeviceSide() {
@@ -61,7 +60,6 @@ halvren::macro::TransferTarget CDialogMouseVelkSetting::MacroDeviceSide() {
   target.library = &halvren::macro::ProcessMacroLibrary(halvren::macro::MacroFamily::Velk);
   return target;
 }
-
 
 bool CDialogMouseVelkSetting::HasStripEditor() const { return Model().IsStripVariant(); }
 
