@@ -216,7 +216,9 @@ bool WriteSoundSettings(const MouseProfileModel& model, MouseDevice& device) {
 }
 
 bool WriteLedPower(const MouseProfileModel& model, MouseDevice& device) {
-  return device.SetLedPower(model.ledPowerFlag != 0 ? 1 : 0) == 0;
+  // The device keeps the strip's power as "off" (0 while the strip is lit, the value the read turns
+  // into a set flag); writing the flag's own value would turn it over on every read after a write.
+  return device.SetLedPower(model.ledPowerFlag != 0 ? 0 : 1) == 0;
 }
 
 bool ReadSwitchTable(MouseProfileModel& model, MouseDevice& device) {

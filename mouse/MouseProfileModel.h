@@ -99,7 +99,7 @@ struct MouseProfileModel {
   std::int32_t ledSpeed = 0;
   std::int32_t ledBrightness = 0;  // 1 full, 0 half
   std::vector<StripLed> stripLeds;
-  std::uint8_t ledPowerFlag = 0;
+  std::uint8_t ledPowerFlag = 0;  // 1: the strip is on (the device reports 0)
   std::array<std::uint8_t, 3> soundSettings{};
   std::array<std::uint8_t, 8> ledSwitchTable{};
   std::vector<FireMacroRecord> fireMacros;
@@ -161,6 +161,7 @@ bool WriteStripLed(const MouseProfileModel& model, MouseDevice& device, int inde
 
 bool ReadSoundSettings(MouseProfileModel& model, MouseDevice& device);
 bool WriteSoundSettings(const MouseProfileModel& model, MouseDevice& device);
+// The power flag is 1 while the strip is on; the device reports and takes 0 for on, 1 for off.
 bool WriteLedPower(const MouseProfileModel& model, MouseDevice& device);
 bool ReadSwitchTable(MouseProfileModel& model, MouseDevice& device);
 bool WriteSwitchTable(const MouseProfileModel& model, MouseDevice& device);

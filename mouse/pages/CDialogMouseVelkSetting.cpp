@@ -63,6 +63,15 @@ halvren::macro::TransferTarget CDialogMouseVelkSetting::MacroDeviceSide() {
 
 bool CDialogMouseVelkSetting::HasStripEditor() const { return Model().IsStripVariant(); }
 
+void CDialogMouseVelkSetting::OnStripTabShown() {
+  if (stripEditor_ != nullptr) stripEditor_->ShowStrip();
+}
+
+void CDialogMouseVelkSetting::PostStripCommand(int code, int effect) {
+  if (code == static_cast<int>(pm::VelkCommand::CmdStripLed)) state_.pendingStripLed = effect;
+  PostCommand(code);
+}
+
 pm::MouseSession CDialogMouseVelkSetting::Session() const {
   pm::MouseSession session;
   session.ids = Devices().Identity().Ids(dev::Family::Velk);
@@ -113,6 +122,10 @@ void CDialogMouseVelkSetting::UnregisterCallbacks() {
 }
 
 kit::Control* CDialogMouseVelkSetting::CreateControl(std::wstring_view className) {
+  if (kit::EqualsNoCase(className, L"UartLedSettingPage_Velk")) {
+    stripEditor_ = new mousepage::UartLedEdit_Velk(*this);
+    return stripEditor_;
+  }
   if (kit::EqualsNoCase(className, L"FireMacroSettingPage_Velk")) {
     halvren::keys::FireKeyEditServices services;
     services.model = [this]() -> pm::MouseProfileModel& { return Model(); };
@@ -133,6 +146,8 @@ void CDialogMouseVelkSetting::ShowModel() {
   mousepage::MouseSettingPage::ShowModel();
   if (macroPage_ != nullptr) macroPage_->OnDeviceRead();
   if (recoil_ != nullptr && freshRead_.exchange(false)) recoil_->ForgetSelection();
+  // A fresh read of the strip mouse: the editor shows it, whether or not its tab is open.
+  if (stripEditor_ != nullptr && Model().IsStripVariant()) stripEditor_->ShowStrip();
 }
 
 void CDialogMouseVelkSetting::OnRecoilTabShown() {

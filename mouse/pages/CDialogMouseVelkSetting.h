@@ -13,6 +13,7 @@
 #include "mouse/MouseDevice.h"
 #include "mouse/VelkDevice.h"
 #include "mouse/pages/MouseSettingPage.h"
+#include "mouse/pages/UartLedEdit_Velk.h"
 
 namespace halvren::macro::pages {
 class MacroManagerPage;
@@ -22,7 +23,7 @@ namespace halvren::keys {
 class FireKeyEdit;
 }
 
-class CDialogMouseVelkSetting : public mousepage::MouseSettingPage {
+class CDialogMouseVelkSetting : public mousepage::MouseSettingPage, private mousepage::StripEditorHost {
  public:
   explicit CDialogMouseVelkSetting(app::MainFrame* frame);
   ~CDialogMouseVelkSetting() override;
@@ -33,10 +34,14 @@ class CDialogMouseVelkSetting : public mousepage::MouseSettingPage {
   halvren::macro::pages::MacroManagerPage* MacroPage() const { return macroPage_; }
   // The recoil preset editor of tab 5 (null when the layout has none).
   halvren::keys::FireKeyEdit* RecoilEditor() const { return recoil_; }
+  // The LED strip editor of tab 3 (null until the layout named it).
+  mousepage::UartLedEdit_Velk* StripEditor() const { return stripEditor_; }
   kit::Control* CreateControl(std::wstring_view className) override;
 
  protected:
   bool HasStripEditor() const override;
+  void OnStripTabShown() override;
+  void ShowModel() override;
   void OnPageBuilt() override;
   // The whole read sequence, into a fresh model, on the device worker.
   app::DeviceRead ReadFromDevice() override;
@@ -44,7 +49,6 @@ class CDialogMouseVelkSetting : public mousepage::MouseSettingPage {
   void UnregisterCallbacks() override;
   void OnRestartTimedOut() override;
   void OnDeviceBack() override;
-  void ShowModel() override;
   // The button assignment dialog (KeyEdit_Velk) on the button's assignment.
   bool EditAssignment(halvren::keys::ButtonAssignment& entry) override;
   void OnRecoilTabShown() override;
@@ -54,9 +58,16 @@ class CDialogMouseVelkSetting : public mousepage::MouseSettingPage {
   halvren::mouse::MouseDevice* Device();
   halvren::macro::TransferTarget MacroDeviceSide();
 
+  // StripEditorHost
+  halvren::mouse::MouseProfileModel& StripModel() override { return Model(); }
+  void PostStripCommand(int code, int effect) override;
+  halvren::mouse::MouseDevice* StripDevice() override { return Device(); }
+  std::optional<std::uint32_t> PickStripColour(std::uint32_t current) override { return PickColour(current); }
+
   std::unique_ptr<halvren::mouse::MouseDevice> device_;
   std::unique_ptr<halvren::macro::MacroDevicePort> macroPort_;
   halvren::macro::pages::MacroManagerPage* macroPage_ = nullptr;
   halvren::keys::FireKeyEdit* recoil_ = nullptr;  // owned by the control tree
   std::atomic<bool> freshRead_{false};           // a connect read the device; the editor shows anew
+  mousepage::UartLedEdit_Velk* stripEditor_ = nullptr;  // owned by the control tree
 };

@@ -6,6 +6,7 @@
 #include "app/MainFrame.h"
 #include "device/Notifications.h"
 #include "keys/AssignmentText.h"
+#include "mouse/picker/ColorPicker.h"
 #include "platform/FileDialogs.h"
 #include "platform/ShellOpen.h"
 
@@ -401,6 +402,7 @@ bool MouseSettingPage::OnClick(const std::wstring& name) {
     tabLook_.Select(control, look, /*keepTextColor=*/t == 2);
     SelectTab(tabOf[t]);
     if (tabOf[t] == kRecoilTab) OnRecoilTabShown();
+    if (tabOf[t] == kStripTab) OnStripTabShown();
     return true;
   }
   if (const int r = names_.TrailingNumberOf(name, L"reset_data", 1, 3)) {
@@ -541,6 +543,10 @@ void MouseSettingPage::AssignButton(int button) {
   SetTextOf(Trailed(L"profile_key", button), CaptionOf(entry));
   state_.pendingButton = static_cast<std::int32_t>(entry.buttonIndex);
   PostCommand(spec_.commands.button);
+}
+
+std::optional<std::uint32_t> MouseSettingPage::PickColour(std::uint32_t current) {
+  return halvren::mouse::ColorPicker::Pick(GetMainFrame(), current);
 }
 
 void MouseSettingPage::EditStageColour(int s) {

@@ -85,20 +85,20 @@ class MouseSettingPage : public app::DevicePage {
   void PostCommand(int code);
   void PostStageColour();
 
-  // Dialog hooks. The button assignment dialog edits `entry` in place and answers true for OK; the
-  // colour picker answers the chosen 0xFFRRGGBB colour. Until those dialogs exist nothing opens.
+  // Dialog hooks. The button assignment dialog edits `entry` in place and answers true for OK; until
+  // it exists nothing opens. PickColour runs the colour picker over the main window and answers the
+  // chosen 0xFFRRGGBB colour (nothing when cancelled).
   virtual bool EditAssignment(halvren::keys::ButtonAssignment& entry) {
     (void)entry;
     return false;
   }
-  virtual std::optional<std::uint32_t> PickColour(std::uint32_t current) {
-    (void)current;
-    return std::nullopt;
-  }
+  virtual std::optional<std::uint32_t> PickColour(std::uint32_t current);
   // The lighting tab of this device: the strip editor's (3) or the basic lighting settings (4).
   virtual bool HasStripEditor() const { return false; }
   // The recoil tab was just shown.
   virtual void OnRecoilTabShown() {}
+  // The strip editor's tab was opened (strip variant).
+  virtual void OnStripTabShown() {}
 
   // DevicePage hooks.
   void OnPageBuilt() override;

@@ -331,7 +331,7 @@ const CommandCase kCommandCases[] = {
     {"sound", true, VelkCommand::CmdSound,
      [](MouseProfileModel& m, VelkPageState&) { m.soundSettings = {9, 1, 1}; },
      [] { return Range(vdq::kSound, 3); }},
-    {"LED power", true, VelkCommand::CmdLedPower, [](MouseProfileModel& m, VelkPageState&) { m.ledPowerFlag = 1; },
+    {"LED power off", true, VelkCommand::CmdLedPower, [](MouseProfileModel& m, VelkPageState&) { m.ledPowerFlag = 0; },
      [] { return Range(vdq::kLedPower, 1); }},
 };
 
@@ -357,6 +357,19 @@ INSTANTIATE_TEST_SUITE_P(MouseCommands, MouseVelkCommandTest, ::testing::ValuesI
                            for (const char* p = info.param.name; *p; ++p) n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
                            return n;
                          });
+
+TEST_F(MouseVelkDeviceTest, TheStripPowerReadsBackAsItWasWritten) {
+  UseStrip();
+  Connect();
+  for (std::uint8_t flag : {0, 1, 1, 0, 0, 1}) {
+    model_.ledPowerFlag = flag;
+    ASSERT_TRUE(Run(VelkCommand::CmdLedPower).succeeded);
+    model_.ledPowerFlag = flag == 0 ? 1 : 0;
+    ASSERT_TRUE(ReadLighting(model_, *device_));
+    EXPECT_EQ(model_.ledPowerFlag, flag);
+    EXPECT_EQ(DeviceImage()[vdq::kLedPower], flag == 1 ? 0 : 1) << "the device keeps 0 for a lit strip";
+  }
+}
 
 TEST_F(MouseVelkDeviceTest, WriteSensitivityWithoutAStageSendsNoStageValueOrColour) {
   Connect();
