@@ -134,6 +134,7 @@ void ColorPicker::PlaceMarker(kit::Point client) {
   const int left = (client.x - parent.left) * 100 / scale - w / 2;
   const int top = (client.y - parent.top) * 100 / scale - h / 2;
   marker_->SetFloatPos({left, top, left + w, top + h});
+  pm_.LayoutIfNeeded();
 }
 
 void ColorPicker::OnField(kit::Point pt, HueSaturationField::Phase phase) {
@@ -144,8 +145,8 @@ void ColorPicker::OnField(kit::Point pt, HueSaturationField::Phase phase) {
   SetColourFromHsl();
   ShowLightnessBar();
   if (phase == HueSaturationField::Phase::kRelease && marker_ != nullptr) {
-    PlaceMarker(pt);
     marker_->SetVisible(true);
+    PlaceMarker(pt);
   }
 }
 

@@ -81,7 +81,7 @@ echo "swatch of stage $current at $sx,$sy"
 picker_window() {
   local w
   for w in $(xdotool search --onlyvisible --class 'halvren.exe' 2>/dev/null); do
-    xdotool getwindowgeometry "$w" 2>/dev/null | grep -q 'Geometry: 460x330' && echo "$w"
+    xdotool getwindowgeometry "$w" 2>/dev/null | grep -q 'Geometry: 460x344' && echo "$w"
   done
   return 0
 }
@@ -103,7 +103,7 @@ shot "$picker" "$work/picker.png"
 # Hue 240 at the top of the field (the field is 256 x 160 at 20,56), then OK.
 xdotool mousemove $((PX + 20 + 170)) $((PY + 57)) click 1
 sleep 0.3
-xdotool mousemove $((PX + 392)) $((PY + 302)) click 1
+xdotool mousemove $((PX + 392)) $((PY + 316)) click 1
 for i in $(seq 1 50); do [[ -z "$(picker_window)" ]] && break; sleep 0.1; done
 [[ -z "$(picker_window)" ]] || { echo "the picker did not close on OK"; exit 1; }
 

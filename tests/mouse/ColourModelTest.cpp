@@ -32,6 +32,12 @@ const HslCase kHslCases[] = {
     {"orange", {30, 1, 0.5}, {255, 127, 0}},
     {"light blue", {210, 0.5, 0.75}, {159, 191, 223}},
     {"saturation above 1 is 1", {120, 3, 0.5}, {0, 255, 0}},
+    // Points of a 256 x 160 field (hue x / 256 x 360, saturation (160 - y) / 160) at slider l / 255,
+    // checked against exact fractions.
+    {"field 68 145 slider 32", {68 / 256.0 * 360, 15 / 160.0, 32 / 255.0}, {31, 35, 29}},
+    {"field 144 4 slider 80", {144 / 256.0 * 360, 156 / 160.0, 80 / 255.0}, {2, 99, 158}},
+    {"field 57 64 slider 110", {57 / 256.0 * 360, 96 / 160.0, 110 / 255.0}, {131, 176, 44}},
+    {"field 188 40 slider 104", {188 / 256.0 * 360, 120 / 160.0, 104 / 255.0}, {89, 26, 182}},
 };
 
 class ColourModelHslTest : public ::testing::TestWithParam<HslCase> {};

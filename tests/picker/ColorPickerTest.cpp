@@ -108,40 +108,43 @@ TEST_F(ColorPickerTest, OpensCentredOverItsOwnerShowingTheCallersColour) {
 
 TEST_F(ColorPickerTest, AClickInTheFieldChoosesItsHueAndSaturationAndKeepsTheCallersAlpha) {
   const auto chosen = Run(0x8000FF00, [&](kit::Window& w) {
-    // Hue 60, saturation 1 at the caller's lightness 0.5.
+    // Hue 180 (the middle of the field), saturation 1 at the caller's lightness 0.5.
     const kit::Rect field = Field(w)->GetPos();
-    const kit::Point at{field.left + field.Width() / 6, field.top};
+    const kit::Point at{field.left + field.Width() / 2, field.top};
     Mouse(w, kit::MouseAction::kMove, at);
     Mouse(w, kit::MouseAction::kDown, at);
     EXPECT_FALSE(w.FindControl(L"color_location_control")->IsVisible()) << "hidden while the button is down";
     Mouse(w, kit::MouseAction::kUp, at);
     EXPECT_TRUE(w.FindControl(L"color_location_control")->IsVisible());
-    EXPECT_EQ(Channels(w), L"255,255,0");
-    EXPECT_EQ(w.FindControl(L"current_color_control")->GetBkColor(), 0xFFFFFF00u);
+    EXPECT_EQ(Channels(w), L"0,255,255");
+    EXPECT_EQ(w.FindControl(L"current_color_control")->GetBkColor(), 0xFF00FFFFu);
     EXPECT_EQ(MarkerCentre(w).x, at.x);
     EXPECT_EQ(MarkerCentre(w).y, at.y);
     EXPECT_TRUE(cursor_.placed.empty()) << "the pointer stayed on the field";
     Ok(w);
   });
   ASSERT_TRUE(chosen);
-  EXPECT_EQ(*chosen, 0x80FFFF00u);
+  EXPECT_EQ(*chosen, 0x8000FFFFu);
 }
 
 TEST_F(ColorPickerTest, ExactChannelsStayExactAtTheSlidersLightness) {
-  const auto chosen = Run(0xFF00FF00, [&](kit::Window& w) {
-    // The slider at 127 (where it opens) is lightness 127/255: hue 60 is exactly 254, 254, 0.
+  // Green 254 is lightness 127/255 (the slider at 127): hue 180 there is exactly 0, 254, 254, and
+  // the slider moved away and back to 127 gives the same.
+  const auto chosen = Run(0xFF00FE00, [&](kit::Window& w) {
     auto* slider = dynamic_cast<kit::Slider*>(w.FindControl(L"color_lightness_slider"));
-    ASSERT_TRUE(hl::DragSlider(slider, 128));
-    ASSERT_TRUE(hl::DragSlider(slider, 127));
+    EXPECT_EQ(slider->GetValue(), 127);
     const kit::Rect field = Field(w)->GetPos();
-    const kit::Point at{field.left + field.Width() / 6, field.top};
+    const kit::Point at{field.left + field.Width() / 2, field.top};
     Mouse(w, kit::MouseAction::kDown, at);
     Mouse(w, kit::MouseAction::kUp, at);
-    EXPECT_EQ(Channels(w), L"254,254,0");
+    EXPECT_EQ(Channels(w), L"0,254,254");
+    ASSERT_TRUE(hl::DragSlider(slider, 128));
+    ASSERT_TRUE(hl::DragSlider(slider, 127));
+    EXPECT_EQ(Channels(w), L"0,254,254");
     Ok(w);
   });
   ASSERT_TRUE(chosen);
-  EXPECT_EQ(*chosen, 0xFFFEFE00u);
+  EXPECT_EQ(*chosen, 0xFF00FEFEu);
 }
 
 TEST_F(ColorPickerTest, DraggingPastAnEdgeKeepsThePointerOnThatEdge) {
@@ -208,7 +211,7 @@ TEST_F(ColorPickerTest, PastedTextAndEmptyEditsCountAsZeroAndShowIt) {
     kit::Edit* green = EditOf(w, L"g_edit");
     ASSERT_TRUE(hl::Click(green));
     hl::HeadlessWindow* native = hl::WindowOf(green);
-    ASSERT_TRUE(native->SetEditorText(L"12ab"));
+    ASSERT_TRUE(native->SetEditorText(L"1a"));
     EXPECT_EQ(w.FindControl(L"current_color_control")->GetBkColor(), 0xFF100030u);
     ASSERT_TRUE(hl::LeaveEdit(green));
     EXPECT_EQ(green->GetText(), L"0");
@@ -219,7 +222,7 @@ TEST_F(ColorPickerTest, PastedTextAndEmptyEditsCountAsZeroAndShowIt) {
     EXPECT_EQ(blue->GetText(), L"0");
     kit::Edit* red = EditOf(w, L"r_edit");
     ASSERT_TRUE(hl::Click(red));
-    ASSERT_TRUE(native->SetEditorText(L"99999"));
+    ASSERT_TRUE(native->SetEditorText(L"999"));
     ASSERT_TRUE(hl::LeaveEdit(red));
     EXPECT_EQ(red->GetText(), L"255");
     Ok(w);

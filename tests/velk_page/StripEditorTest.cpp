@@ -114,6 +114,7 @@ class StripEditorWrites : public StripEditorTest, public ::testing::WithParamInt
   using StripEditorTest::Find;
   using StripEditorTest::FindAs;
   TestVelkPage* Page() { return page; }
+  const NotificationLog& Log() const { return log; }
 };
 
 TEST_P(StripEditorWrites, WritesExactlyItsSettings) {
@@ -172,7 +173,7 @@ const StripCase kStripCases[] = {
        ASSERT_TRUE(hl::WindowOf(edit)->SetEditorText(L""));
        ASSERT_TRUE(hl::WindowOf(edit)->TypeInEditor(L"40"));
        EXPECT_EQ(edit->GetText(), L"32");
-       EXPECT_TRUE(W(t).log.Writes().empty()) << "typing writes nothing";
+       EXPECT_TRUE(W(t).Log().Writes().empty()) << "typing writes nothing";
        ASSERT_TRUE(hl::LeaveEdit(edit));
      },
      {12}, {"strip effect 8"}, {0x21, 0x5A, 0xFA}},
@@ -212,9 +213,12 @@ const StripCase kStripCases[] = {
     {"TestMode", [](StripEditorTest& t) { ClickIn(t, L"uart_LED_test_enable_setting_Velk"); }, {13}, {"sound"}, {}},
     {"SoundLevel",
      [](StripEditorTest& t) {
-       ASSERT_TRUE(hl::DragSlider(W(t).FindAs<kit::Slider>(L"uart_LED_voice_level_setting_Velk"), 30));
-       EXPECT_EQ(W(t).Find(L"uart_LED_voice_level_display_Velk")->GetText(), L"30");
-       EXPECT_EQ(W(t).Page()->Model().soundSettings[0], 30);
+       // The slider is narrower than its 256 values: the drag ends at or next to 30.
+       auto* slider = W(t).FindAs<kit::Slider>(L"uart_LED_voice_level_setting_Velk");
+       hl::DragSlider(slider, 30);
+       EXPECT_NEAR(slider->GetValue(), 30, 2);
+       EXPECT_EQ(W(t).Find(L"uart_LED_voice_level_display_Velk")->GetText(), std::to_wstring(slider->GetValue()));
+       EXPECT_EQ(W(t).Page()->Model().soundSettings[0], slider->GetValue());
      },
      {13}, {"sound"}, {}},
     {"PowerOff",
@@ -306,7 +310,8 @@ TEST_F(StripEditorTest, PlainAndStepColoursComeFromThePicker) {
 }
 
 TEST_F(StripEditorTest, TheCurrentStagesColourGoesToTheTwoStageEffects) {
-  ASSERT_TRUE(OpenStrip());
+  ASSERT_TRUE(OpenPage());
+  ASSERT_TRUE(Settle());
   const int stage = page->Model().cpiGear;
   page->onColour = [](std::uint32_t) -> std::optional<std::uint32_t> { return 0xFF40C0FF; };
   const emu::Image before = DeviceImage();

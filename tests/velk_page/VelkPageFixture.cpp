@@ -191,6 +191,14 @@ std::set<std::string> VelkPageTest::ChangedSettings(const emu::Image& before, co
     else if (i >= v::kKeyTables && i < v::kKeyTables + 3 * v::kButtons * 4) {
       const std::size_t at = (i - v::kKeyTables) / 4;
       name = "key " + std::to_string(at / v::kButtons + 1) + " " + std::to_string(at % v::kButtons + 1);
+    } else if (i >= v::kStrip && i < v::kStrip + 3 * 32) {
+      name = "strip effect " + std::to_string((i - v::kStrip) / 3);
+    } else if (i >= v::kSwitchTable && i < v::kSwitchTable + 8) {
+      name = "switch table";
+    } else if (i >= v::kSound && i < v::kSound + 3) {
+      name = "sound";
+    } else if (i == v::kLedPower) {
+      name = "ledPower";
     } else if (i >= v::kMacros) name = "macros";
     else if (i >= v::kRecoil && i < v::kStrip) name = "recoil";
     out.insert(name);
