@@ -52,7 +52,7 @@ count_colour() {
   convert "$1" -fill black +opaque "$2" -fill white -opaque "$2" -format '%[fx:round(mean*w*h)]' info: 2>/dev/null || echo 0
 }
 # Bounding box "WxH+X+Y" of the pixels of one colour.
-colour_box() { convert "$1" -fill black +opaque "$2" -fill white -opaque "$2" -trim -format '%wx%h+%X+%Y' info: 2>/dev/null; }
+colour_box() { convert "$1" -fill black +opaque "$2" -fill white -opaque "$2" -trim -format '%wx%h%X%Y' info: 2>/dev/null; }
 stage_colour() { emu show Velk | sed -n "s/^ *stage $1: step [0-9]*, colour #\\([0-9A-F]\\{6\\}\\).*/\\1/p"; }
 # The 32 strip effects as the control tool prints them (RRGGBB each, in effect order).
 strip_effects() { emu show Velk | sed -n '/^LED strip:/,/^Macros:/p' | grep -v '^LED strip:\|^Macros:' | tr -s ' ' '\n' | grep -v '^$'; }
