@@ -48,6 +48,7 @@ void DevicePage::DoInit() {
   if (manager_ == nullptr) return;
   poster_ = manager_->Poster();
   frameHandle_ = manager_->GetHandle();
+  messages_.Bind(frame_, poster_);
   manager_->AddNotifier(this);
   OnPageCreating();
   kit::DialogBuilder builder;
@@ -172,6 +173,10 @@ void DevicePage::RequestCommand(int code) {
   // taken what it writes.
   if (root_ != nullptr) root_->SetEnabled(false);
   manager_->SendNotify(nullptr, dev::NotificationsOf(family_).write, 0, code, true);
+}
+
+void DevicePage::TellUser(std::wstring text, std::vector<std::wstring> values) {
+  messages_.Post(std::move(text), std::move(values));
 }
 
 bool DevicePage::PostToUi(std::function<void()> task) const { return poster_.Post(std::move(task)); }

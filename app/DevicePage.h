@@ -28,8 +28,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/FamilyDevice.h"
+#include "app/MessageBoxes.h"
 #include "device/Families.h"
 #include "kit/Kit.h"
 
@@ -118,7 +120,9 @@ class DevicePage : public kit::Container, public kit::INotifyUI, public kit::IDi
   // page is disabled at once, so nothing is edited until the command is over; a request the main
   // window drops (another job runs) gives the page back as it was.
   void RequestCommand(int code);
-
+  // Thread-safe: tells the user `text` (a text id, "%1"... filled from `values`) in the message box
+  // on the UI thread, after the running job's progress box has gone.
+  void TellUser(std::wstring text, std::vector<std::wstring> values = {});
 
  protected:
   // --- hooks of the family (defaults do the shared part)
@@ -218,6 +222,7 @@ class DevicePage : public kit::Container, public kit::INotifyUI, public kit::IDi
   bool commandRunning_ = false;
   bool backEarly_ = false;
   bool detached_ = false;
+  MessageHandover messages_;
 };
 
 }  // namespace app

@@ -3,6 +3,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "device/ImageFamilies.h"
+
 namespace app {
 
 namespace dev = halvren::device;
@@ -59,20 +61,10 @@ std::int32_t SetChangeCallback(const dev::DLLFunctionManager& devices, Family fa
 }
 
 std::wstring DefaultImageName(Family family, int profile) {
-  if (profile < 1 || profile > 3) return {};
-  const std::wstring n = std::to_wstring(profile);
-  switch (family) {
-    case Family::Tarn: return L"DefaultData_1.bin";
-    case Family::Brisa: return L"VLDXBrisaData_Cfg" + n + L".bin";
-    case Family::Brisa_Driver: return L"Driver_VLDXBrisaData_Cfg" + n + L".bin";
-    case Family::Velk: return L"VLDXVelkBData_Cfg" + n + L".bin";
-    case Family::Dorn: return L"VLDXDornBData_Cfg" + n + L".bin";
-    case Family::Quill: return L"VLDXOstrelData_Cfg" + n + L".bin";
-  }
-  return {};
+  return std::wstring(halvren::device::DefaultImageName(family, profile));
 }
 
-std::size_t ImageBytes(Family family) { return family == Family::Brisa_Driver ? 40960 : 2048; }
+std::size_t ImageBytes(Family family) { return halvren::device::ImageOf(family).imageBytes; }
 
 std::int32_t WriteFamilyImage(const dev::DLLFunctionManager& devices, Family family, std::vector<std::uint8_t>& image,
                               std::int32_t mode) {
@@ -102,7 +94,7 @@ std::int32_t WriteFamilyImage(const dev::DLLFunctionManager& devices, Family fam
 
 DefaultImageResult WriteDefaultImage(const dev::DLLFunctionManager& devices, Family family, const OpenArgs& args,
                                      const std::filesystem::path& programFolder, int profile) {
-  const std::wstring name = DefaultImageName(family, profile);
+  const std::wstring name = app::DefaultImageName(family, profile);
   if (name.empty()) return DefaultImageResult::FileUnreadable;
   std::ifstream in(programFolder / std::filesystem::path(name), std::ios::binary);
   if (!in) return DefaultImageResult::FileUnreadable;

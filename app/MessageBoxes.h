@@ -1,7 +1,11 @@
 // The shared message box and the progress box of device jobs.
 #pragma once
 
+#include <deque>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "kit/Kit.h"
 
@@ -38,20 +42,65 @@ class ReadProgress : public kit::Window {
   static constexpr int kHeight = 394;
 
   explicit ReadProgress(kit::Window* owner) : owner_(owner) {}
+  ~ReadProgress() override;
 
   std::wstring GetWindowClassName() const override { return L"ReadProgress"; }
   std::wstring GetSkinFile() override { return L"XML\\ProgressBox.xml"; }
   void InitWindow() override;
   std::intptr_t HandleMessage(std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam, bool& handled) override;
-  void OnFinalMessage() override { delete this; }
+  void OnFinalMessage() override;
 
   // Creates the visible topmost pop-up, 544 x 394, centred over the owner. False (and the object
   // deleted) when the window cannot be created.
   bool Open();
 
+  // UI thread: whether any progress box is on the screen.
+  static bool AnyOpen();
+
  private:
   kit::Window* owner_;
   std::wstring text_;  // always empty
+  bool open_ = false;
+};
+
+// "%1", "%2", ... in `text` replaced by values[0], values[1], ...; other parts stay as they are.
+std::wstring FillValues(std::wstring_view text, const std::vector<std::wstring>& values);
+
+// Messages for the user that a device worker (or a library callback) produces, handed over to the
+// UI thread and shown there in the message box: one box at a time, and only once no progress box
+// is open (the job's box goes first). A page holds one.
+class MessageHandover {
+ public:
+  MessageHandover();
+  ~MessageHandover();
+  MessageHandover(const MessageHandover&) = delete;
+  MessageHandover& operator=(const MessageHandover&) = delete;
+
+  // UI thread: the window the boxes are centred on and how the UI thread is reached.
+  void Bind(kit::Window* owner, kit::UiPoster poster);
+  // Any thread. `text`: a text id ("*770") or a text, translated when it is shown; `values` fill
+  // its "%1", "%2" parts.
+  void Post(std::wstring text, std::vector<std::wstring> values = {});
+  // UI thread: shows what is waiting, unless a progress box or another message is up (then it is
+  // shown after them).
+  void ShowPending();
+  std::size_t Pending() const;
+
+  // UI thread: every handover with something waiting tries again (a box went away).
+  static void WakeAll();
+
+ private:
+  struct Message {
+    std::wstring text;
+    std::vector<std::wstring> values;
+  };
+  void Schedule();
+
+  mutable std::mutex mutex_;
+  std::deque<Message> waiting_;
+  kit::Window* owner_ = nullptr;
+  kit::UiPoster poster_;
+  std::shared_ptr<int> alive_;
 };
 
 }  // namespace app

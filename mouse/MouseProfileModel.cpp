@@ -15,15 +15,10 @@ using device::Family;
 using std::int32_t;
 using std::uint8_t;
 
-constexpr MouseFamilyTraits kVelk{Family::Velk, 3, 2, 10, 7, true, true, true, false, 0,
-                                  {L"VLDXVelkBData_Cfg1.bin", L"VLDXVelkBData_Cfg2.bin",
-                                   L"VLDXVelkBData_Cfg3.bin"}};
-constexpr MouseFamilyTraits kDorn{Family::Dorn, 3, 3, 10, 10, false, false, false, false, 500,
-                                  {L"VLDXDornBData_Cfg1.bin", L"VLDXDornBData_Cfg2.bin",
-                                   L"VLDXDornBData_Cfg3.bin"}};
-constexpr MouseFamilyTraits kQuill{Family::Quill, 2, 2, 7, 7, false, true, false, true, 0,
-                                   {L"VLDXOstrelData_Cfg1.bin", L"VLDXOstrelData_Cfg2.bin",
-                                    L"VLDXOstrelData_Cfg3.bin"}};
+// The default profile images of each family are in device/ImageFamilies.h.
+constexpr MouseFamilyTraits kVelk{Family::Velk, 3, 2, 10, 7, true, true, true, false, 0};
+constexpr MouseFamilyTraits kDorn{Family::Dorn, 3, 3, 10, 10, false, false, false, false, 500};
+constexpr MouseFamilyTraits kQuill{Family::Quill, 2, 2, 7, 7, false, true, false, true, 0};
 
 // A read of one plain value: the model takes it only when the call succeeded.
 template <class Get>

@@ -77,7 +77,6 @@ struct MouseFamilyTraits {
   bool hasSwitchTable;      // the lighting-mode switch table (Velk)
   bool hasComboKeys;        // combination-key groups and the random delay (Quill)
   int openDelayMs;          // pause before the device is opened for a connect (Dorn)
-  std::array<const wchar_t*, 3> defaultImages;  // beside the executable, profiles 1 to 3
 };
 
 // Velk, Dorn or Quill; Velk's for any other family.

@@ -1,95 +1,264 @@
 #include "mouse/ProfileFiles.h"
 
-#include <array>
-#include <chrono>
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <fstream>
 #include <random>
 #include <string>
 #include <system_error>
 #include <thread>
 
-#include "mouse/MouseProfileModel.h"
+#include "device/ImageFamilies.h"
 
 namespace halvren::mouse {
 
-std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::path& path) {
+namespace fs = std::filesystem;
+
+namespace {
+
+FileError FromCode(const std::error_code& code) {
+  if (!code) return FileError::None;
+  if (code == std::errc::no_such_file_or_directory || code == std::errc::not_a_directory) return FileError::Missing;
+  if (code == std::errc::is_a_directory) return FileError::Folder;
+  if (code == std::errc::permission_denied || code == std::errc::operation_not_permitted) {
+    return FileError::NoPermission;
+  }
+  if (code == std::errc::no_space_on_device || code == std::errc::file_too_large) return FileError::DiskFull;
+  if (code == std::errc::read_only_file_system) return FileError::ReadOnly;
+  return FileError::Other;
+}
+
+class RealFiles final : public ImageFileSystem {
+ public:
+  FileError Read(const fs::path& path, std::vector<std::uint8_t>& bytes) override {
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    if (fs::is_directory(status)) return FileError::Folder;
+    if (!fs::exists(status)) return error ? FromCode(error) : FileError::Missing;
+    errno = 0;
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) {
+      const FileError why = FileErrorFromErrno(errno);
+      return why == FileError::None || why == FileError::Other ? FileError::Unreadable : why;
+    }
+    const std::streamoff size = in.tellg();
+    if (size < 0) return FileError::Unreadable;
+    std::vector<std::uint8_t> read(static_cast<std::size_t>(size), 0);
+    in.seekg(0);
+    if (size > 0 && !in.read(reinterpret_cast<char*>(read.data()), size)) return FileError::Unreadable;
+    bytes = std::move(read);
+    return FileError::None;
+  }
+
+  FileError Create(const fs::path& path, std::span<const std::uint8_t> bytes) override {
+    errno = 0;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) return Failed();
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.flush();
+    if (!out) return Failed();
+    out.close();
+    if (out.fail()) return Failed();
+    return FileError::None;
+  }
+
+  FileError Rename(const fs::path& from, const fs::path& to) override {
+    std::error_code error;
+    fs::rename(from, to, error);
+    return FromCode(error);
+  }
+
+  bool Exists(const fs::path& path) override {
+    std::error_code error;
+    return fs::exists(fs::symlink_status(path, error));
+  }
+
+  void Remove(const fs::path& path) override {
+    std::error_code ignored;
+    fs::remove(path, ignored);
+  }
+
+ private:
+  static FileError Failed() {
+    const FileError why = FileErrorFromErrno(errno);
+    return why == FileError::None ? FileError::Other : why;
+  }
+};
+
+std::atomic<ImageFileSystem*>& ProcessFilesSlot() {
+  static std::atomic<ImageFileSystem*> files{nullptr};
+  return files;
+}
+
+ImageResult Start(ImageTransfer transfer, device::Family family, const fs::path& path) {
+  ImageResult result;
+  result.transfer = transfer;
+  result.family = family;
+  result.imageBytes = device::ImageOf(family).imageBytes;
+  result.path = path;
+  return result;
+}
+
+// After a failed device call: a device that no longer opens went during the transfer.
+ImageStatus FailedCall(const ImageDevice& device) {
+  return device.open && device.open() != 0 ? ImageStatus::DeviceLost : ImageStatus::DeviceFailed;
+}
+
+// Opens the device and gives it the checked image.
+void GiveImage(const ImageDevice& device, std::vector<std::uint8_t>& image, std::int32_t mode, ImageResult& result) {
+  if (!device.open || !device.give || device.open() != 0) {
+    result.status = ImageStatus::DeviceAbsent;
+    return;
+  }
+  result.status = device.give(image, mode) == 0 ? ImageStatus::Done : FailedCall(device);
+}
+
+}  // namespace
+
+FileError FileErrorFromErrno(int error) {
+  if (error == 0) return FileError::None;
+  return FromCode(std::error_code(error, std::generic_category()));
+}
+
+ImageFileSystem& RealImageFiles() {
+  static RealFiles files;
+  return files;
+}
+
+ImageFileSystem& ProcessImageFiles() {
+  ImageFileSystem* files = ProcessFilesSlot().load();
+  return files != nullptr ? *files : RealImageFiles();
+}
+
+void SetProcessImageFiles(ImageFileSystem* files) { ProcessFilesSlot().store(files); }
+
+std::optional<std::vector<std::uint8_t>> ReadWholeFile(const fs::path& path) {
   if (path.empty()) return std::nullopt;
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) return std::nullopt;
-  const std::streamoff size = in.tellg();
-  if (size < 0) return std::nullopt;
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size), 0);
-  in.seekg(0);
-  if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), size)) return std::nullopt;
+  std::vector<std::uint8_t> bytes;
+  if (RealImageFiles().Read(path, bytes) != FileError::None) return std::nullopt;
   return bytes;
 }
 
-bool WriteFileBytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
-  if (path.empty() || !path.has_filename()) return false;
-  std::random_device random;
-  std::filesystem::path aside = path;
-  aside += L".part" + std::to_wstring(random() % 100000u);
-  {
-    std::ofstream out(aside, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out) {
-      out.close();
-      std::error_code ignored;
-      std::filesystem::remove(aside, ignored);
-      return false;
-    }
-  }
+FileError WriteFileAside(ImageFileSystem& files, const fs::path& path, std::span<const std::uint8_t> bytes) {
+  if (path.empty() || !path.has_filename()) return FileError::Missing;
   std::error_code error;
-  std::filesystem::rename(aside, path, error);
-  if (error) {
-    std::error_code ignored;
-    std::filesystem::remove(aside, ignored);
-    return false;
+  if (fs::is_directory(path, error)) return FileError::Folder;
+  // A name of its own beside the file, so that the rename stays on the same medium.
+  std::random_device random;
+  fs::path aside;
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    aside = path;
+    aside += L".part" + std::to_wstring(random() % 1000000u);
+    if (!files.Exists(aside)) break;
   }
-  return true;
+  FileError written = files.Create(aside, bytes);
+  if (written == FileError::None) written = files.Rename(aside, path);
+  if (written != FileError::None) files.Remove(aside);
+  return written;
 }
 
-ImageStatus SaveImage(MouseDevice& device, const DeviceOpen& open, const std::filesystem::path& path) {
-  if (path.empty()) return ImageStatus::NoPath;
-  if (device.InitMCUDevice(open.ids.vendor, open.ids.product, open.fireMacroFlag) != 0) {
-    return ImageStatus::DeviceAbsent;
+bool WriteFileBytes(const fs::path& path, std::span<const std::uint8_t> bytes) {
+  return WriteFileAside(ProcessImageFiles(), path, bytes) == FileError::None;
+}
+
+ImageResult ReadImageFile(device::Family family, const fs::path& path, ImageFileSystem& files,
+                          std::vector<std::uint8_t>& image) {
+  ImageResult result = Start(ImageTransfer::Import, family, path);
+  if (path.empty()) {
+    result.status = ImageStatus::NoPath;
+    return result;
   }
-  std::array<std::uint8_t, kImageBytes> image{};
-  const std::int32_t status = device.SaveConfiguration(image.data());
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  if (status != 0) return ImageStatus::DeviceFailed;
-  return WriteFileBytes(path, image) ? ImageStatus::Done : ImageStatus::FileNotWritten;
-}
-
-ImageStatus WriteImageFile(MouseDevice& device, const DeviceOpen& open, const std::filesystem::path& path,
-                           std::int32_t mode) {
-  if (path.empty()) return ImageStatus::NoPath;
-  const auto bytes = ReadWholeFile(path);
-  if (!bytes) return ImageStatus::FileUnreadable;
-  if (bytes->size() != kImageBytes) return ImageStatus::WrongSize;
-  if (device.InitMCUDevice(open.ids.vendor, open.ids.product, open.fireMacroFlag) != 0) {
-    return ImageStatus::DeviceAbsent;
+  std::vector<std::uint8_t> bytes;
+  result.file = files.Read(path, bytes);
+  if (result.file != FileError::None) {
+    result.status = ImageStatus::FileUnreadable;
+    return result;
   }
-  std::array<std::uint8_t, kImageBytes> image{};
-  std::copy(bytes->begin(), bytes->end(), image.begin());
-  return device.WriteConfiguration(image.data(), mode) == 0 ? ImageStatus::Done : ImageStatus::DeviceFailed;
+  if (bytes.size() != result.imageBytes) {
+    result.status = ImageStatus::WrongSize;
+    result.foundBytes = bytes.size();
+    return result;
+  }
+  image = std::move(bytes);
+  return result;
 }
 
-std::filesystem::path DefaultImagePath(device::Family family, const std::filesystem::path& programFolder,
-                                       int profile) {
-  if (profile < 0 || profile > 2) return {};
-  return programFolder / TraitsOf(family).defaultImages[static_cast<std::size_t>(profile)];
+ImageResult SaveDeviceImage(const ImageDevice& device, const fs::path& path, ImageFileSystem& files) {
+  ImageResult result = Start(ImageTransfer::Save, device.family, path);
+  if (path.empty()) {
+    result.status = ImageStatus::NoPath;
+    return result;
+  }
+  if (!device.open || !device.take || device.open() != 0) {
+    result.status = ImageStatus::DeviceAbsent;
+    return result;
+  }
+  std::vector<std::uint8_t> image(result.imageBytes, 0);
+  const std::int32_t taken = device.take(image);
+  if (device.settle.count() > 0) std::this_thread::sleep_for(device.settle);
+  if (taken != 0) {
+    result.status = FailedCall(device);
+    return result;
+  }
+  result.file = WriteFileAside(files, path, image);
+  result.status = result.file == FileError::None ? ImageStatus::Done : ImageStatus::FileNotWritten;
+  return result;
 }
 
-ImageStatus RestoreProfile(MouseDevice& device, const DeviceOpen& open, const std::filesystem::path& programFolder,
-                           int profile, std::filesystem::path& imagePath, PointerSettings& pointer,
-                           platform::PointerSystem& pointerSystem) {
+ImageResult WriteImageToDevice(const ImageDevice& device, const fs::path& path, std::int32_t mode,
+                               ImageFileSystem& files) {
+  std::vector<std::uint8_t> image;
+  ImageResult result = ReadImageFile(device.family, path, files, image);
+  result.transfer = mode == 0 ? ImageTransfer::Import : ImageTransfer::Restore;
+  if (result.status != ImageStatus::Done) return result;
+  GiveImage(device, image, mode, result);
+  return result;
+}
+
+ImageResult RestoreDefaultImage(const ImageDevice& device, const fs::path& programFolder, int profile,
+                                const std::function<void()>& beforeWrite, ImageFileSystem& files) {
+  std::vector<std::uint8_t> image;
+  ImageResult result = ReadImageFile(device.family, DefaultImagePath(device.family, programFolder, profile), files, image);
+  result.transfer = ImageTransfer::Restore;
+  if (result.status != ImageStatus::Done) return result;
+  if (beforeWrite) beforeWrite();
+  GiveImage(device, image, 1, result);
+  return result;
+}
+
+fs::path DefaultImagePath(device::Family family, const fs::path& programFolder, int profile) {
+  const std::wstring_view name = device::DefaultImageName(family, profile + 1);
+  if (name.empty()) return {};
+  return programFolder / fs::path(std::wstring(name));
+}
+
+ImageDevice MouseImageDevice(MouseDevice& device, const DeviceOpen& open) {
+  ImageDevice bound;
+  bound.family = device.family();
+  bound.open = [&device, open] { return device.InitMCUDevice(open.ids.vendor, open.ids.product, open.fireMacroFlag); };
+  bound.take = [&device](std::span<std::uint8_t> image) {
+    return image.size() == kImageBytes ? device.SaveConfiguration(image.data()) : -1;
+  };
+  bound.give = [&device](std::span<std::uint8_t> image, std::int32_t mode) {
+    return image.size() == kImageBytes ? device.WriteConfiguration(image.data(), mode) : -1;
+  };
+  return bound;
+}
+
+ImageResult SaveImage(MouseDevice& device, const DeviceOpen& open, const fs::path& path) {
+  return SaveDeviceImage(MouseImageDevice(device, open), path);
+}
+
+ImageResult WriteImageFile(MouseDevice& device, const DeviceOpen& open, const fs::path& path, std::int32_t mode) {
+  return WriteImageToDevice(MouseImageDevice(device, open), path, mode);
+}
+
+ImageResult RestoreProfile(MouseDevice& device, const DeviceOpen& open, const fs::path& programFolder, int profile,
+                           fs::path& imagePath, PointerSettings& pointer, platform::PointerSystem& pointerSystem) {
   imagePath = DefaultImagePath(device.family(), programFolder, profile);
-  if (imagePath.empty()) return ImageStatus::NoPath;
-  ResetPointerSettings(pointer, pointerSystem);
-  return WriteImageFile(device, open, imagePath, 1);
+  return RestoreDefaultImage(MouseImageDevice(device, open), programFolder, profile,
+                             [&] { ResetPointerSettings(pointer, pointerSystem); });
 }
 
 }  // namespace halvren::mouse

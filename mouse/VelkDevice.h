@@ -52,7 +52,7 @@ enum class ConnectOutcome {
 
 struct ConnectResult {
   ConnectOutcome outcome = ConnectOutcome::NotPresent;
-  ImageStatus recovery = ImageStatus::Done;  // RecoveredWithDefaults: how the write went
+  ImageResult recovery;  // RecoveredWithDefaults: how the write went
 };
 
 // The read sequence of the Velk family (and, by its traits, of Dorn and Quill): open, read-all,
@@ -112,7 +112,9 @@ struct CommandOutcome {
   // page stays disabled until the restart. Otherwise the page enables itself again.
   bool awaitingRestart = false;
   bool clearPollingIcons = false;  // restores: show no polling-rate icon as selected
-  std::optional<ImageStatus> image;  // save, import, restore
+  // Save, import, restore: how the transfer went (what to tell the user, whether the device must
+  // be read again to show its real state).
+  std::optional<ImageResult> image;
 };
 
 // The worker side of the page's command `code`: writes exactly what the command writes.

@@ -11,6 +11,7 @@
 #include "keys/dialogs/MouseKeyEditHost.h"
 #include "macro/pages/MacroManagerPage.h"
 #include "mouse/MacroDevicePorts.h"
+#include "mouse/ImageFileMessages.h"
 
 namespace pm = halvren::mouse;
 namespace dev = halvren::device;
@@ -112,6 +113,14 @@ app::CommandResult CDialogMouseVelkSetting::RunCommand(int code) {
   if (outcome.clearPollingIcons) {
     CDialogMouseVelkSetting* self = this;
     PostToUi([self] { self->ShowPollingLevel(-1); });
+  }
+  if (outcome.image) {
+    if (std::optional<pm::UserMessage> message = pm::MessageFor(*outcome.image)) {
+      TellUser(message->textId, message->values);
+    }
+    // Refused, or gone: the page reads the device again and shows what it really holds, or that
+    // it is absent.
+    if (outcome.image->DeviceStateUnknown()) return {false, false};
   }
   return {outcome.succeeded || !outcome.known, outcome.awaitingRestart};
 }

@@ -35,6 +35,8 @@ const std::vector<std::string> kProgramIds = {
     "*128", "*129", "*130", "*131",                    // button functions
     "*042", "*043",                                    // macro record button
     "*080", "*081", "*083", "*183",                    // messages
+    "*770", "*771", "*772", "*773", "*774", "*775", "*776", "*777", "*778", "*779", "*780",
+    "*781",                                            // configuration image files
     "*200",                                            // French language name
     "*009", "*039", "9", "39",                         // key dialog label, both forms
 };
