@@ -1,7 +1,10 @@
 // The shared message box: true only for OK, centred on its owner, the text in label_display.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <thread>
+#include <vector>
 
 #include "ShellTestSupport.h"
 #include "app/MessageBoxes.h"
@@ -87,6 +90,58 @@ TEST_F(ShellTest, TheProgressBoxClosesOnTheJobEndOnce) {
   backend->Pump();
   EXPECT_EQ(backend->FindByClass(L"ReadProgress"), nullptr);
   owner.DestroyNow();
+}
+
+
+// Messages handed over from other threads wait for the progress box and come one box at a time,
+// in the order they were posted, each with its "%1" parts filled and its id translated.
+TEST_F(ShellTest, HandedOverMessagesWaitForTheProgressBoxAndComeOneAtATime) {
+  Owner owner;
+  ASSERT_NE(owner.Create(nullptr, L"", kit::WindowKind::kOverlapped, false, {0, 0, 1310, 749}), nullptr);
+  kit::TextTable::Global().Set(L"*770", L"Found %1 of %2.");
+  app::MessageHandover first;
+  app::MessageHandover second;
+  first.Bind(&owner, owner.GetPaintManager().Poster());
+  second.Bind(&owner, owner.GetPaintManager().Poster());
+  std::vector<std::wstring> shown;
+  int deepest = 0;
+  bool progressSeen = false;
+  backend->SetModalScript(L"MessageBox", [&](kit::Window& box) {
+    progressSeen = progressSeen || backend->FindByClass(L"ReadProgress") != nullptr;
+    shown.push_back(box.FindControl(L"label_display")->GetText());
+    backend->Pump();  // whatever else is ready runs inside this box's loop
+    deepest = std::max(deepest, backend->ModalRuns(L"MessageBox") - static_cast<int>(shown.size()) + 1);
+    EXPECT_TRUE(hl::Click(box.FindControl(L"btn_ok")));
+  });
+
+  auto* progress = new app::ReadProgress(&owner);
+  ASSERT_TRUE(progress->Open());
+  std::thread worker([&] {
+    first.Post(L"*770", {L"1000", L"2048"});
+    second.Post(L"plain text");
+    first.Post(L"*999");
+  });
+  worker.join();
+  backend->Pump();
+  EXPECT_EQ(backend->ModalRuns(L"MessageBox"), 0) << "nothing while the progress box is up";
+  EXPECT_EQ(first.Pending(), 2u);
+
+  progress->PostMessage(1002);
+  ASSERT_TRUE(backend->PumpUntil([&] { return shown.size() == 3; }, std::chrono::seconds(5)));
+  backend->Pump();
+  EXPECT_FALSE(progressSeen);
+  EXPECT_EQ(deepest, 1) << "never a box over a box";
+  EXPECT_EQ(backend->ModalRuns(L"MessageBox"), 3);
+  // The first handover's two come together; an id without text shows as itself.
+  EXPECT_EQ(shown, (std::vector<std::wstring>{L"Found 1000 of 2048.", L"*999", L"plain text"}));
+  EXPECT_EQ(first.Pending() + second.Pending(), 0u);
+  owner.DestroyNow();
+}
+
+TEST(MessageText, FillValuesReplacesOnlyNumberedPartsThatHaveAValue) {
+  EXPECT_EQ(app::FillValues(L"%1 bytes, not %2 (100%)", {L"1000", L"2048"}), L"1000 bytes, not 2048 (100%)");
+  EXPECT_EQ(app::FillValues(L"%1 and %3", {L"a"}), L"a and %3");
+  EXPECT_EQ(app::FillValues(L"%", {}), L"%");
 }
 
 }  // namespace
