@@ -91,10 +91,15 @@ app::DeviceRead CDialogMouseVelkSetting::ReadFromDevice() {
   pm::MouseDevice* device = Device();
   if (app::DevicePage::OpenDevice() != 0 || device == nullptr) return read;
   auto fresh = std::make_unique<mousepage::FreshMouseModel>(pm::EmptyModel(dev::Family::Velk));
-  switch (pm::ConnectMouseDevice(fresh->model, *device, Session()).outcome) {
+  const pm::ConnectResult connect = pm::ConnectMouseDevice(fresh->model, *device, Session());
+  switch (connect.outcome) {
     case pm::ConnectOutcome::NotPresent: return read;
     case pm::ConnectOutcome::RecoveredWithDefaults:
-      // The default profile was written; the device restarts and is read after its return.
+      // The device's own settings are unusable. The default profile was written and the device
+      // restarts and is read after its return, unless no usable default image was found.
+      if (std::optional<pm::UserMessage> message = pm::MessageFor(connect.recovery)) {
+        TellUser(message->textId, message->values);
+      }
       read.outcome = app::ReadOutcome::Recovered;
       return read;
     case pm::ConnectOutcome::Connected: break;

@@ -10,6 +10,7 @@
 
 #include "VelkPageFixture.h"
 #include "app/MessageBoxes.h"
+#include "emulator/core/Control.h"
 #include "emulator/core/StateFolder.h"
 #include "mouse/ImageFileMessages.h"
 #include "mouse/ProfileFiles.h"
@@ -224,6 +225,22 @@ TEST_F(VelkPageFileFailures, AWholeFileIsImportedWithoutAMessage) {
   backend->Pump();
   EXPECT_TRUE(messages.empty());
   EXPECT_EQ(page->Model().cpiCount, 4) << "the second default profile was read back";
+}
+
+
+TEST_F(VelkPageFileFailures, ARecoveryWithoutItsDefaultImageIsToldAndWritesNothing) {
+  fs::remove(programDir / "VLDXVelkBData_Cfg1.bin");
+  ASSERT_TRUE(emu::CorruptConfiguration(emu::DeviceFiles(stateDir, emu::Family::Velk)));
+  const emu::Image before = DeviceImage();
+  RecordMessages();
+  ASSERT_TRUE(OpenPage());
+  ASSERT_TRUE(PumpUntil([&] { return !messages.empty(); }));
+  backend->Pump();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].text, app::FillValues(kit::TextTable::Global().Get(t::kDefaultMissing), {L"VLDXVelkBData_Cfg1.bin"}));
+  EXPECT_FALSE(messages[0].progressBoxUp);
+  EXPECT_EQ(DeviceImage(), before);
+  EXPECT_FALSE(RootEnabled());
 }
 
 }  // namespace
