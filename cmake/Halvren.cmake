@@ -10,6 +10,19 @@ function(halvren_product target)
   endif()
 endfunction()
 
+# halvren_test_paths(): the one library that knows this checkout's paths (tests/support/TestPaths.h).
+function(halvren_test_paths)
+  if(NOT TARGET halvren_test_paths)
+    configure_file("${CMAKE_SOURCE_DIR}/tests/support/TestPaths.cpp.in"
+                   "${CMAKE_BINARY_DIR}/generated/TestPaths.cpp" @ONLY)
+    add_library(halvren_test_paths STATIC "${CMAKE_BINARY_DIR}/generated/TestPaths.cpp")
+    target_include_directories(halvren_test_paths PUBLIC "${CMAKE_SOURCE_DIR}")
+    if(NOT HALVREN_WINDOWS)
+      target_compile_definitions(halvren_test_paths PUBLIC HALVREN_HAS_BIN_DIR=1)
+    endif()
+  endif()
+endfunction()
+
 # halvren_add_tests(<name> SOURCES <files...> [LIBS <targets...>] [NATIVE_ONLY | WINDOWS_ONLY])
 #
 # Native build: one GoogleTest executable per call, "tests_<name>", listed for scripts/test.sh.
@@ -17,6 +30,8 @@ endfunction()
 # because every process start under Wine is costly.
 function(halvren_add_tests name)
   cmake_parse_arguments(T "NATIVE_ONLY;WINDOWS_ONLY" "" "SOURCES;LIBS;DEFINITIONS" ${ARGN})
+  halvren_test_paths()
+  list(APPEND T_LIBS halvren_test_paths)
   set(abs_sources "")
   foreach(s ${T_SOURCES})
     get_filename_component(a "${s}" ABSOLUTE)
@@ -30,16 +45,12 @@ function(halvren_add_tests name)
       # The same suite alone, built only on request (ninja tests_<name>), for working on one module.
       add_executable(tests_${name} EXCLUDE_FROM_ALL ${abs_sources})
       target_link_libraries(tests_${name} PRIVATE ${T_LIBS} gmock gtest_main)
-      target_compile_definitions(tests_${name} PRIVATE
-        HALVREN_SOURCE_DIR="${CMAKE_SOURCE_DIR}" ${T_DEFINITIONS})
+      target_compile_definitions(tests_${name} PRIVATE ${T_DEFINITIONS})
     endif()
   elseif(NOT T_WINDOWS_ONLY)
     add_executable(tests_${name} ${abs_sources})
     target_link_libraries(tests_${name} PRIVATE ${T_LIBS} gmock gtest_main)
-    target_compile_definitions(tests_${name} PRIVATE
-      HALVREN_BIN_DIR="${HALVREN_BIN_DIR}"
-      HALVREN_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-      ${T_DEFINITIONS})
+    target_compile_definitions(tests_${name} PRIVATE ${T_DEFINITIONS})
     # The emulated libraries find the fake device-event source of the test program by name.
     set_target_properties(tests_${name} PROPERTIES ENABLE_EXPORTS ON)
     set_property(GLOBAL APPEND PROPERTY HALVREN_NATIVE_TEST_TARGETS tests_${name})
@@ -55,8 +66,7 @@ function(halvren_finish_tests)
       list(REMOVE_DUPLICATES libs)
       add_executable(halvren_tests ${srcs})
       target_link_libraries(halvren_tests PRIVATE ${libs} gmock gtest_main)
-      target_compile_definitions(halvren_tests PRIVATE
-        HALVREN_SOURCE_DIR="${CMAKE_SOURCE_DIR}" ${defs})
+      target_compile_definitions(halvren_tests PRIVATE ${defs})
       set(list_content "$<TARGET_FILE:halvren_tests>\n")
     else()
       set(list_content "")

@@ -18,6 +18,7 @@
 #include "kit/headless/Simulate.h"
 #include "mouse/VelkDevice.h"
 #include "platform/ExecutableDir.h"
+#include "tests/support/TestPaths.h"
 
 namespace {
 

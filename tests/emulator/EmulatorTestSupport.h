@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "device/DLLFunctionManager.h"
+#include "tests/support/TestPaths.h"
 
 namespace emutest {
 

@@ -13,6 +13,7 @@
 #include "kit/Kit.h"
 #include "kit/headless/HeadlessBackend.h"
 #include "kit/headless/Simulate.h"
+#include "tests/support/TestPaths.h"
 
 namespace kittest {
 

@@ -8,6 +8,7 @@
 #include "kit/Backend.h"
 #include "kit/win32/Probe.h"
 #include "kit/win32/Win32Backend.h"
+#include "tests/support/TestPaths.h"
 
 namespace kitw32test {
 

@@ -5,6 +5,8 @@
 #include <random>
 #include <system_error>
 
+#include "tests/support/TestPaths.h"
+
 namespace fs = std::filesystem;
 
 namespace halvren::macro::test {

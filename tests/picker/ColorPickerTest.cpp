@@ -12,6 +12,7 @@
 #include "kit/headless/HeadlessBackend.h"
 #include "kit/headless/Simulate.h"
 #include "mouse/picker/ColorPicker.h"
+#include "tests/support/TestPaths.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "device/Notifications.h"
 #include "keys/TextLookup.h"
 #include "platform/DeviceNotifications.h"
+#include "tests/support/TestPaths.h"
 
 namespace shelltest {
 namespace {

@@ -15,6 +15,7 @@
 #include "mouse/pages/CDialogMouseVelkSetting.h"
 #include "mouse/VelkDevice.h"
 #include "platform/DeviceNotifications.h"
+#include "tests/support/TestPaths.h"
 
 namespace shelltest {
 

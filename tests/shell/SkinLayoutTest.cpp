@@ -8,6 +8,8 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/TestPaths.h"
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "tests/support/TestPaths.h"
+
 namespace halvren::skin::test {
 
 namespace {

@@ -15,6 +15,7 @@
 
 #include "kit/Kit.h"
 #include "kit/win32/Win32Backend.h"
+#include "tests/support/TestPaths.h"
 
 namespace {
 

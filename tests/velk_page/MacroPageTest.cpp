@@ -13,6 +13,7 @@
 #include "macro/pages/MacroManagerPage.h"
 #include "mouse/MouseProfileModel.h"
 #include "platform/FileDialogs.h"
+#include "tests/support/TestPaths.h"
 
 namespace velktest {
 namespace {

@@ -16,6 +16,7 @@
 #include "platform/FileDialogs.h"
 #include "platform/PointerSystem.h"
 #include "platform/ShellOpen.h"
+#include "tests/support/TestPaths.h"
 
 namespace velktest {
 
