@@ -72,8 +72,8 @@ if [[ -f build/native/native-tests.txt ]]; then
 fi
 
 # The suites that start threads, again under ThreadSanitizer: any report fails the suite.
-# (HALVREN_TSAN=1 turns the pass on; it needs a third build tree.)
-if [[ "${HALVREN_TSAN:-0}" != 1 ]]; then
+# (It needs a third build tree; HALVREN_TSAN=0 skips it while working on something else.)
+if [[ "${HALVREN_TSAN:-1}" == 0 ]]; then
   :
 else
 stage "ThreadSanitizer build"

@@ -50,7 +50,7 @@ brightness() { convert "$1" -crop 346x600+940+100 +repage -colorspace Gray -form
 brighter() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b + 0.02) }'; }
 same() { awk -v a="$1" -v b="$2" 'BEGIN { d = a - b; if (d < 0) d = -d; exit !(d < 0.003) }'; }
 level() { emu show Velk | sed -n 's/^Polling rate: level \([0-9]\).*/\1/p'; }
-# Every stage colour of the device (but white) painted in its swatch.
+# The colour of every stage in use (but white) painted in its swatch.
 shows_colours() {
   local c n
   for c in "${colours[@]}"; do
@@ -69,8 +69,13 @@ echo "absent: brightness $absent"
 
 # 2. Plugged: the page shows the device within a few seconds, by itself.
 emu plug Velk >/dev/null
-mapfile -t colours < <(emu show Velk | sed -n 's/^ *stage [0-9]*: step [0-9]*, colour #\([0-9A-F]\{6\}\).*/\1/p')
+show="$(emu show Velk)"
+mapfile -t colours < <(echo "$show" | sed -n 's/^ *stage [0-9]*: step [0-9]*, colour #\([0-9A-F]\{6\}\).*/\1/p')
 [[ ${#colours[@]} -eq 7 ]] || { echo "the control tool reported ${#colours[@]} stages"; exit 1; }
+# Rows beyond the stage count are dimmed: only the stages in use show their exact colour.
+inuse="$(echo "$show" | sed -n 's/^ *DPI stages: \([0-9]*\) in use.*/\1/p')"
+[[ "$inuse" =~ ^[1-7]$ ]] || { echo "the control tool reported no stage count"; exit 1; }
+colours=("${colours[@]:0:$inuse}")
 ok=""
 for i in $(seq 1 50); do
   sleep 0.2

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The Velk page with the emulated Velk mouse under Wine: the page shows the device's stage colours
-# (every colour the control tool reports is on screen in a swatch), a click on the 250 Hz polling
-# icon reaches the device (the control tool reads level 1 afterwards), and the page greys while the
-# device restarts and comes back when it is read again.
+# (the colour of every stage in use, as the control tool reports it, is in a swatch), a click on
+# the 250 Hz polling icon reaches the device (the control tool reads level 1 afterwards), and the
+# page greys while the device restarts and comes back when it is read again.
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 source "$top/scripts/wine-env.sh"
@@ -56,8 +56,13 @@ show="$(emu show Velk)"
 echo "$show" | sed -n '/DPI stages/,/Polling/p'
 mapfile -t colours < <(echo "$show" | sed -n 's/^ *stage [0-9]*: step [0-9]*, colour #\([0-9A-F]\{6\}\).*/\1/p')
 [[ ${#colours[@]} -eq 7 ]] || { echo "the control tool reported ${#colours[@]} stages"; exit 1; }
+# Rows beyond the stage count are dimmed on purpose: only the stages in use show their exact colour.
+inuse="$(echo "$show" | sed -n 's/^ *DPI stages: \([0-9]*\) in use.*/\1/p')"
+[[ "$inuse" =~ ^[1-7]$ ]] || { echo "the control tool reported no stage count"; exit 1; }
+colours=("${colours[@]:0:$inuse}")
+echo "stages in use: $inuse"
 
-# After the start-up connect every stage colour is painted in its swatch (26 x 18 inside the frame).
+# After the start-up connect the colour of every stage in use is painted in its swatch (26 x 18 inside the frame).
 ok=""
 for i in $(seq 1 150); do
   shot "$work/connected.png"
