@@ -216,6 +216,14 @@ void DevicePage::AdoptRead(DeviceRead read) {
   connecting_ = false;
   switch (read.outcome) {
     case ReadOutcome::Connected:
+      if (removalPending_) {
+        // The device went away while it was read: what came back may be half a device. It is
+        // read again, which finds it gone or reads it whole.
+        removalPending_ = false;
+        arrivalPending_ = false;
+        Reconnect();
+        return;
+      }
       AdoptModel(std::move(read.model));
       connected_ = 1;
       break;  // the read notification that follows refreshes the view

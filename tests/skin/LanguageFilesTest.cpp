@@ -37,6 +37,7 @@ const std::vector<std::string> kProgramIds = {
     "*080", "*081", "*083", "*183",                    // messages
     "*770", "*771", "*772", "*773", "*774", "*775", "*776", "*777", "*778", "*779", "*780",
     "*781",                                            // configuration image files
+    "*860", "*861", "*862",                            // button dialog refusals
     "*200",                                            // French language name
     "*009", "*039", "9", "39",                         // key dialog label, both forms
 };
@@ -87,11 +88,12 @@ std::set<std::string> IdsOfLayouts() {
         Elements(r.document->root, [&](const XmlElement& e) {
             for (const auto& [name, value] : e.attributes) {
                 if (LooksLikeProgramId(value)) ids.insert(value);
-                // "%{n}" parts.
+                // "%{n}" and "%{*NNN}" parts.
                 for (std::size_t at = value.find("%{"); at != std::string::npos; at = value.find("%{", at + 2)) {
                     const std::size_t close = value.find('}', at + 2);
                     const std::string key = close == std::string::npos ? "" : value.substr(at + 2, close - at - 2);
-                    if (!key.empty() && std::all_of(key.begin(), key.end(), [](char c) { return c >= '0' && c <= '9'; }))
+                    if (!key.empty() && (LooksLikeProgramId(key) ||
+                                         std::all_of(key.begin(), key.end(), [](char c) { return c >= '0' && c <= '9'; })))
                         ids.insert(key);
                 }
             }

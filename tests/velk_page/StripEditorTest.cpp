@@ -133,6 +133,14 @@ TEST_P(StripEditorWrites, WritesExactlyItsSettings) {
 }
 
 StripEditorWrites& W(StripEditorTest& t) { return static_cast<StripEditorWrites&>(t); }
+// Shown on the page: the control and every container above it are visible. (While the write a click
+// started is running the whole page is disabled, so reachability is not the question there.)
+bool Shown(const kit::Control* control) {
+  for (const kit::Control* c = control; c != nullptr; c = c->GetParent())
+    if (!c->IsVisible()) return false;
+  return true;
+}
+
 void ClickIn(StripEditorTest& t, const wchar_t* name) { ASSERT_TRUE(hl::Click(W(t).Find(name))) << kit::ToUtf8(name); }
 
 const StripCase kStripCases[] = {
@@ -233,8 +241,8 @@ const StripCase kStripCases[] = {
        ClickIn(t, L"result_uart_led_mode_Velk_6");
        EXPECT_EQ(W(t).Page()->StripEditor()->CurrentEffect(), 21);
        EXPECT_EQ(W(t).Page()->Model().ledMode, 5);
-       EXPECT_TRUE(W(t).Find(L"result_uart_RGB_Velk")->IsReachable()) << "effect 21 is a plain colour";
-       EXPECT_FALSE(W(t).Find(L"result_uart_LED_direction_loop_Velk")->IsReachable());
+       EXPECT_TRUE(Shown(W(t).Find(L"result_uart_RGB_Velk"))) << "effect 21 is a plain colour";
+       EXPECT_FALSE(Shown(W(t).Find(L"result_uart_LED_direction_loop_Velk")));
      },
      {8}, {"ledMode"}, {}},
     // Effect 5 for a mode that is not active changes only the table, not the shown effect.

@@ -206,6 +206,8 @@ TEST_F(VelkPageFileFailures, ImportToADeviceThatWentShowsThePageAsAbsent) {
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].text, kit::TextTable::Global().Get(t::kNotConnected));
   EXPECT_FALSE(messages[0].progressBoxUp);
+  // The failed write has the page read the device again, which finds it gone.
+  PumpUntil([&] { return page->GetConnected() == 0; });
   EXPECT_EQ(page->GetConnected(), 0) << "the page shows the device's real state";
   EXPECT_FALSE(RootEnabled());
   EXPECT_EQ(halvren::mouse::VelkResetPending().load(), 0) << "no restart is awaited";
