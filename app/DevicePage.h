@@ -94,7 +94,15 @@ class DevicePage : public kit::Container, public kit::INotifyUI, public kit::IDi
   // --- UI thread: the main window's bookkeeping of connects, commands and restarts
   // A connect of this page is running (on a worker); arrivals meanwhile are remembered.
   bool Connecting() const { return connecting_; }
-  void SetConnecting() { connecting_ = true; }
+  bool CommandRunning() const { return commandRunning_; }
+  void SetConnecting() {
+    connecting_ = true;
+    lostSinceRead_ = false;
+  }
+  // The device was found gone after the page last read it: the next arrival reads it again even
+  // if the report of its loss has not reached the page yet.
+  void MarkLost() { lostSinceRead_ = true; }
+  bool LostSinceRead() const { return lostSinceRead_; }
   void RememberArrival() { arrivalPending_ = true; }
   // A removal while the connect ran: the device is checked again once the connect is over.
   void RememberRemoval() { removalPending_ = true; }
@@ -218,6 +226,7 @@ class DevicePage : public kit::Container, public kit::INotifyUI, public kit::IDi
   bool connecting_ = false;
   bool arrivalPending_ = false;
   bool removalPending_ = false;
+  bool lostSinceRead_ = false;
   bool awaitingRestart_ = false;
   bool commandRunning_ = false;
   bool backEarly_ = false;

@@ -162,7 +162,16 @@ std::optional<std::int32_t> DeviceHost::Enter(const char* entryPoint) {
         std::lock_guard<std::mutex> g(mutex_);
         EnsureThreadLocked();
     }
-    return faults_.Enter(files, entryPoint);
+    bool dropped = false;
+    std::optional<std::int32_t> answer = faults_.Enter(files, entryPoint, &dropped);
+    if (dropped) {
+        // Pulled out by this call: the removal is told even if the device is back before the
+        // thread's next look, as the system tells every removal.
+        std::lock_guard<std::mutex> g(mutex_);
+        removalOwed_ = true;
+        wake_.notify_all();
+    }
+    return answer;
 }
 
 void DeviceHost::EnsureThreadLocked() {
@@ -195,6 +204,16 @@ void DeviceHost::Run() {
             backUnreported_ = Info(family_).hasResetCallback && restartWatched_;
         }
         // The program hears of the device coming and going as the system would tell it.
+        if (removalOwed_) {
+            removalOwed_ = false;
+            if (visibleKnown_ && visible_) {
+                visible_ = false;
+                g.unlock();
+                DeliverHidEvent(HidEvent::Removal, halvren::device::kCommonVendorId, ProductIdOf(family_));
+                g.lock();
+                continue;
+            }
+        }
         const bool visible = !restarting_ && files_.Plugged();
         if (!visibleKnown_ || visible != visible_) {
             const bool announce = visibleKnown_;

@@ -136,6 +136,7 @@ private:
     bool restartWatched_ = false;  // a reset callback was registered when the restart began
     bool visible_ = false;         // as the program was last told (plugged and not restarting)
     bool visibleKnown_ = false;
+    bool removalOwed_ = false;    // a call pulled the device out; its removal is still to be told
     FaultInjector faults_;
 
     ChangeFn change_ = nullptr;

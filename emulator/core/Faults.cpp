@@ -97,7 +97,7 @@ FaultSet FaultInjector::Current(const DeviceFiles& files) {
     return faults_;
 }
 
-std::optional<std::int32_t> FaultInjector::Enter(const DeviceFiles& files, const char* entryPoint) {
+std::optional<std::int32_t> FaultInjector::Enter(const DeviceFiles& files, const char* entryPoint, bool* dropped) {
     std::unique_lock<std::mutex> lock(mutex_);
     FaultSet faults = Current(files);
     if (faults.Empty()) return std::nullopt;
@@ -105,6 +105,7 @@ std::optional<std::int32_t> FaultInjector::Enter(const DeviceFiles& files, const
     std::optional<std::int32_t> answer;
     if (faults.dropAfter > 0 && --faults.dropAfter == 0) {
         files.SetPlugged(false);
+        if (dropped != nullptr) *dropped = true;
         changed = true;
     } else if (faults.dropAfter > 0) {
         changed = true;

@@ -49,7 +49,8 @@ class FaultInjector {
 public:
     // At the start of every entry point: waits for a slow device, unplugs a dropped one, and
     // answers the result of a failing entry point (nothing else is then done).
-    std::optional<std::int32_t> Enter(const DeviceFiles& files, const char* entryPoint);
+    // `dropped` (when given) tells whether this call pulled the device out.
+    std::optional<std::int32_t> Enter(const DeviceFiles& files, const char* entryPoint, bool* dropped = nullptr);
     // A restart may end (no hang fault).
     bool RestartMayEnd(const DeviceFiles& files);
 

@@ -188,7 +188,8 @@ void HALVREN_DEVICE_CALL CDialogMouseVelkSetting::ResetTrampoline(std::int32_t* 
 
 void CDialogMouseVelkSetting::OnDeviceBack() {
   pm::VelkResetPending().store(0);
-  if (!state_.rateChanged.exchange(false)) {
+  // A page that counts its device as gone meanwhile reads it whole.
+  if (!state_.rateChanged.exchange(false) || GetConnected() != 1) {
     Reconnect();
     return;
   }

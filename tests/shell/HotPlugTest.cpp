@@ -166,7 +166,8 @@ TEST_F(HotPlugTest, DroppedInTheMiddleOfItsReadThePageShowsItAbsentThenReadsItOn
   ASSERT_TRUE(PumpUntil([&] { return !frame->JobRunning() && Counts(Family::Velk).reads.load() >= 1; }));
   SetPlugged(Family::Velk, true);
   ASSERT_TRUE(VelkShowsDevice());
-  ASSERT_TRUE(PumpUntil([&] { return VelkModelIsTheDevice(); }));
+  PumpUntil([&] { return static_cast<bool>(VelkModelIsTheDevice()); });
+  EXPECT_TRUE(VelkModelIsTheDevice());
 }
 
 TEST_F(HotPlugTest, ReplugDuringARestartComesBackWithTheNewRate) {
@@ -180,7 +181,9 @@ TEST_F(HotPlugTest, ReplugDuringARestartComesBackWithTheNewRate) {
   SetPlugged(Family::Velk, false);
   SetPlugged(Family::Velk, true);
   ASSERT_TRUE(PumpUntil([&] { return pm::VelkResetPending().load() == 0; }));
-  ASSERT_TRUE(VelkShowsDevice());
+  ASSERT_TRUE(VelkShowsDevice()) << "page: connected " << Page(Family::Velk)->GetConnected() << ", enabled "
+                                 << PageEnabled(Family::Velk) << ", restart " << Page(Family::Velk)->AwaitingRestart()
+                                 << ", reads " << Counts(Family::Velk).reads.load();
   EXPECT_EQ(Memory(Family::Velk)[emu::vdq::kRate], 1);
   EXPECT_TRUE(VelkModelIsTheDevice());
 }
