@@ -265,7 +265,6 @@ void DevicePage::FinishCommand(const CommandResult& result) {
   commandRunning_ = false;
   AdoptCommand(result);
   if (result.awaitingRestart) {
-    removalPending_ = false;  // the restart takes the device away
     BeginRestartWait();
     // The device may have been back before the command's result was handed over.
     if (backEarly_) DeviceBack();
@@ -274,16 +273,11 @@ void DevicePage::FinishCommand(const CommandResult& result) {
   backEarly_ = false;
   if (!result.succeeded && connected_.load() == 1) {
     // What the device holds is read again, so that the page shows the device as it is.
-    removalPending_ = false;
     Reconnect();
     return;
   }
   // A device lost meanwhile leaves the page disabled.
   EnableIfConnected();
-  if (removalPending_) {
-    removalPending_ = false;
-    if (connected_.load() == 1 && frame_ != nullptr) frame_->CheckLostDevices();
-  }
 }
 
 void DevicePage::EnableIfConnected() {

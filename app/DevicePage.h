@@ -94,7 +94,6 @@ class DevicePage : public kit::Container, public kit::INotifyUI, public kit::IDi
   // --- UI thread: the main window's bookkeeping of connects, commands and restarts
   // A connect of this page is running (on a worker); arrivals meanwhile are remembered.
   bool Connecting() const { return connecting_; }
-  bool CommandRunning() const { return commandRunning_; }
   void SetConnecting() {
     connecting_ = true;
     lostSinceRead_ = false;

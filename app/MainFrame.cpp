@@ -316,12 +316,10 @@ void MainFrame::ReconnectLostDevices() {
 void MainFrame::CheckLostDevices() {
   for (Family family : dev::kAllFamilies) {
     DevicePage* page = GetPage(family);
-    // A page being read or written is checked once its job is over (a write that restarts the
-    // device takes it away on purpose); a restarting device is expected to be away.
-    if (page != nullptr && (page->Connecting() || page->CommandRunning())) page->RememberRemoval();
-    if (page == nullptr || page->GetConnected() != 1 || page->Connecting() || page->CommandRunning() ||
-        page->AwaitingRestart())
-      continue;
+    // A page being read is checked once its read is over; a restarting device is expected to be
+    // away.
+    if (page != nullptr && page->Connecting()) page->RememberRemoval();
+    if (page == nullptr || page->GetConnected() != 1 || page->Connecting() || page->AwaitingRestart()) continue;
     if (page->ProbeDevice() != 0) {
       page->MarkLost();
       // The Velk device is given a moment before it is reported lost.
