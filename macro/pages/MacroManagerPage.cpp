@@ -51,6 +51,12 @@ MacroManagerPage::~MacroManagerPage() {
 }
 
 std::wstring MacroManagerPage::Name(std::wstring_view base) const {
+  // The keyboard window's controls carry no family suffix, and its lists have names of their own.
+  if (family_ == MacroFamily::Tarn) {
+    if (base == L"Macro_Info_list") return L"listex";
+    if (base == L"Macro_Content_list") return L"listex1";
+    return std::wstring(base);
+  }
   return std::wstring(base) + L"_" + std::wstring(FormatOf(family_).tag);
 }
 
@@ -203,12 +209,16 @@ void MacroManagerPage::ShowLoop() {
     const wchar_t* base;
     int mode;
   };
+  const bool keyboard = family_ == MacroFamily::Tarn;
   const std::vector<Option> options =
-      quill ? std::vector<Option>{{L"circle_setting", kLoopCount},
-                                  {L"circle_stop_any_key", kQuillLoopStopAnyKey},
-                                  {L"circle_stop", kQuillLoopStop},
-                                  {L"circle_continue", kQuillLoopContinue}}
-            : std::vector<Option>{{L"circle_setting", kLoopCount}, {L"circle_all", kLoopAll}};
+      quill      ? std::vector<Option>{{L"circle_setting", kLoopCount},
+                                       {L"circle_stop_any_key", kQuillLoopStopAnyKey},
+                                       {L"circle_stop", kQuillLoopStop},
+                                       {L"circle_continue", kQuillLoopContinue}}
+      : keyboard ? std::vector<Option>{{L"circle_setting", kLoopCount},
+                                       {L"circle_stop", kTarnLoopStop},
+                                       {L"circle_continue", kTarnLoopContinue}}
+                 : std::vector<Option>{{L"circle_setting", kLoopCount}, {L"circle_all", kLoopAll}};
   for (const Option& o : options) {
     if (auto* opt = dynamic_cast<kit::Option*>(Part(o.base))) opt->Selected(shown_.index >= 0 && loop.mode == o.mode, false);
   }
@@ -309,6 +319,8 @@ void MacroManagerPage::Notify(kit::Notification& msg) {
     else if (sender == Part(L"circle_stop_any_key")) SetLoopMode(kQuillLoopStopAnyKey);
     else if (family_ == MacroFamily::Quill && sender == Part(L"circle_stop")) SetLoopMode(kQuillLoopStop);
     else if (family_ == MacroFamily::Quill && sender == Part(L"circle_continue")) SetLoopMode(kQuillLoopContinue);
+    else if (family_ == MacroFamily::Tarn && sender == Part(L"circle_stop")) SetLoopMode(kTarnLoopStop);
+    else if (family_ == MacroFamily::Tarn && sender == Part(L"circle_continue")) SetLoopMode(kTarnLoopContinue);
     else if (sender == Part(L"circle_stop") || sender == Part(L"circle_continue")) {
       const int style = sender == Part(L"circle_stop") ? kBrisaStop : kBrisaStopContinue;
       if (shown_.index >= 0 && editor_.StopStyle() != style) {
@@ -548,7 +560,7 @@ MacroManagerPage* CreateMacroPage(std::wstring_view elementName, MacroFamily fam
       case MacroFamily::Quill: page = new MacroMangerFile_Quill(parent); break;
       case MacroFamily::Brisa: page = new MacroMangerFile_Brisa(parent); break;
       case MacroFamily::Brisa_Driver: page = new MacroMangerFile_Brisa_Driver(parent); break;
-      case MacroFamily::Tarn: return nullptr;
+      case MacroFamily::Tarn: page = new MacroMangerFile_Tarn(parent); break;
     }
   } else if (kit::EqualsNoCase(elementName, L"MacroSettingFolderPage_" + tag)) {
     switch (family) {

@@ -2,7 +2,8 @@
 // on the file page, groups with their macros on the folder page) and the editor of the selected
 // macro below it (its rows, the insert menu, the loop setting).
 //
-// A family page's control factory makes one for its layout tag (CreateMacroPage):
+// A family page's control factory makes one for its layout tag (CreateMacroPage; the keyboard's
+// macro window MacroManger asks for "MacroSettingFilePage_Tarn"):
 //   "MacroSettingFilePage_<Family>"   -> MacroMangerFile_<Family>
 //   "MacroSettingFolderPage_<Family>" -> MacroMangerFolder_<Family> / MacroManagerFolder_<Family>
 // and the family's process-wide page-kind flag records which one.
@@ -121,6 +122,7 @@ HALVREN_MACRO_PAGE_CLASS(MacroMangerFile_Dorn, Dorn, File)
 HALVREN_MACRO_PAGE_CLASS(MacroMangerFile_Quill, Quill, File)
 HALVREN_MACRO_PAGE_CLASS(MacroMangerFile_Brisa, Brisa, File)
 HALVREN_MACRO_PAGE_CLASS(MacroMangerFile_Brisa_Driver, Brisa_Driver, File)
+HALVREN_MACRO_PAGE_CLASS(MacroMangerFile_Tarn, Tarn, File)  // the keyboard window's page (MacroManger)
 HALVREN_MACRO_PAGE_CLASS(MacroMangerFolder_Velk, Velk, Folder)
 HALVREN_MACRO_PAGE_CLASS(MacroMangerFolder_Quill, Quill, Folder)
 HALVREN_MACRO_PAGE_CLASS(MacroManagerFolder_Dorn, Dorn, Folder)

@@ -1,0 +1,515 @@
+// The keyboard page under a headless main window whose only page it is, with the emulated keyboard
+// in a fresh state folder: what the page shows after the connect, what its key dialog makes of a
+// key in each profile and map (the keyboard's blocks compared byte for byte), the keyboard's own
+// combinations and macros kept by a write, a refused macro write, the image files, and the macro
+// window.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <set>
+
+#include "app/Localisation.h"
+#include "app/MainFrame.h"
+#include "emulator/core/Faults.h"
+#include "emulator/core/Image.h"
+#include "emulator/core/StateFolder.h"
+#include "keyboard/CDialogKeySetting.h"
+#include "keyboard/KeyEdit.h"
+#include "keys/KeyboardKeys.h"
+#include "kit/Kit.h"
+#include "kit/headless/HeadlessBackend.h"
+#include "kit/headless/Simulate.h"
+#include "macro/MacroModel.h"
+#include "macro/pages/MacroManagerPage.h"
+#include "platform/FileDialogs.h"
+#include "platform/InputHook.h"
+#include "tests/support/TestPaths.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace emu = halvren::emu;
+namespace kb = halvren::keyboard;
+namespace hl = kit::headless;
+using halvren::device::Family;
+
+constexpr unsigned kVkA = 0x41, kVkB = 0x42, kVkF13 = 0x7C;
+constexpr std::size_t kBlocks[2] = {emu::tarn::kBlock0, emu::tarn::kBlock1};
+constexpr std::size_t kSlotBytes = emu::kTarnMacroName + emu::kTarnMacroData;
+const std::vector<std::uint8_t> kWaveData = {0x05, 0x00, 0x81, 0x04, 0x04, 0x00, 0x20, 0x01, 0x04, 0x06};
+
+halvren::device::DLLFunctionManager& EmulatedDevices() {
+  static halvren::device::DLLFunctionManager manager{fs::path(HALVREN_BIN_DIR)};
+  return manager;
+}
+
+std::wstring Wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+
+kit::headless::HeadlessBackend* g_backend = nullptr;
+
+// A key pressed and released anywhere on the desktop; the dialog hears it through its hook.
+void Press(unsigned vk, std::uint64_t timeMs) {
+  platform::KeyEvent down;
+  down.virtualKey = vk;
+  down.timeMs = timeMs;
+  EXPECT_EQ(platform::FakeInputHook::Inject(down), 1) << "the dialog's capture hears the key";
+  platform::KeyEvent up = down;
+  up.down = false;
+  platform::FakeInputHook::Inject(up);
+  if (g_backend != nullptr) g_backend->Pump();
+}
+
+kit::Control* In(kit::Window& w, const std::wstring& name) {
+  kit::Control* c = w.FindControl(name);
+  EXPECT_NE(c, nullptr) << "no control " << kit::ToUtf8(name);
+  return c;
+}
+
+class TestKeyboardPage : public CDialogKeySetting {
+ public:
+  using CDialogKeySetting::CDialogKeySetting;
+};
+
+class KeyboardPageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "_" + info->name();
+    for (char& c : name) {
+      if (c == '/') c = '_';
+    }
+    root = fs::temp_directory_path() / ("halvren_keyboard_page_" + std::to_string(::getpid())) / name;
+    fs::remove_all(root);
+    stateDir = root / "devices";
+    programDir = root / "program";
+    fs::create_directories(stateDir);
+    fs::create_directories(programDir);
+    fs::create_directory_symlink(fs::path(HALVREN_SOURCE_DIR) / "res", programDir / "res");
+    for (const auto& entry : fs::directory_iterator(fs::path(HALVREN_BIN_DIR))) {
+      if (entry.path().extension() == ".bin") fs::create_symlink(entry.path(), programDir / entry.path().filename());
+    }
+    ::setenv("NORVELA_EMULATOR_DIR", stateDir.c_str(), 1);
+    ::setenv("NORVELA_EMULATOR_POLL_MS", "20", 1);
+    for (Family family : halvren::device::kAllFamilies) {
+      ASSERT_TRUE(Files(family).SetPlugged(family == Family::Tarn));
+    }
+    static_cast<platform::ScriptedFileDialogs&>(platform::SystemFileDialogs()).Clear();
+    // The keyboard library holds one macro that is not on the keyboard.
+    auto& library = halvren::macro::ProcessMacroLibrary(halvren::macro::MacroFamily::Tarn);
+    library.records.clear();
+    library.records.push_back(std::make_unique<halvren::macro::MacroRecord>(halvren::macro::MacroRecord{L"Wave", kWaveData, -1}));
+
+    backend = std::make_unique<kit::headless::HeadlessBackend>();
+    g_backend = backend.get();
+    const std::string program = programDir.string() + "/";
+    kit::PaintManager::SetInstancePath(Wide(program));
+    kit::PaintManager::SetResourcePath(Wide(program) + L"res\\Skin\\");
+    kit::PaintManager::SetAllScale(100);
+    kit::PaintManager::ClearSharedResources();
+    kit::TextTable::Global().Clear();
+    app::CurrentLanguage() = {};
+  }
+
+  void TearDown() override {
+    if (frame != nullptr && frame->IsAlive()) frame->DestroyNow();
+    frame = nullptr;
+    page = nullptr;
+    g_backend = nullptr;
+    backend.reset();
+    kit::TextTable::Global().Clear();
+    halvren::macro::ProcessMacroLibrary(halvren::macro::MacroFamily::Tarn).records.clear();
+    std::error_code ec;
+    fs::remove_all(root, ec);
+  }
+
+  static emu::DeviceFiles Files(Family family) {
+    return emu::DeviceFiles(fs::path(std::getenv("NORVELA_EMULATOR_DIR")), static_cast<emu::Family>(static_cast<int>(family)));
+  }
+  emu::Image DeviceImage() const { return Files(Family::Tarn).Load(); }
+  void StoreDeviceImage(emu::Image image) const {
+    emu::Seal(emu::Family::Tarn, image);
+    ASSERT_TRUE(Files(Family::Tarn).Store(image));
+  }
+
+  bool OpenPage() {
+    app::MainFrameOptions options;
+    options.pages = [this](Family family, app::MainFrame* f) -> app::DevicePage* {
+      if (family != Family::Tarn) return nullptr;
+      page = new TestKeyboardPage(f);
+      return page;
+    };
+    options.readPointerSettings = [] {};
+    options.temporaryFolder = Wide((root / "Temp").string() + "/");
+    frame = new app::MainFrame(EmulatedDevices(), std::move(options));
+    if (frame->Create(nullptr, L"Halvren", kit::WindowKind::kOverlapped, false, {0, 0, 1310, 749}) == nullptr) {
+      ADD_FAILURE() << kit::ToUtf8(frame->GetLastError());
+      if (!frame->IsAlive()) delete frame;
+      frame = nullptr;
+      return false;
+    }
+    if (page == nullptr) return false;
+    return Settle();
+  }
+  bool RootEnabled() const { return page != nullptr && page->GetRoot() != nullptr && page->GetRoot()->IsEnabled(); }
+  bool Settle() {
+    backend->Pump();
+    return backend->PumpUntil([&] { return !frame->JobRunning() && RootEnabled(); }, std::chrono::seconds(20));
+  }
+  kit::Control* Find(const std::wstring& name) const { return frame->GetPaintManager().FindControl(name); }
+  bool ClickOn(const std::wstring& name) { return hl::Click(Find(name)); }
+  bool Write() {
+    if (!ClickOn(L"write_data_Tarn")) return false;
+    backend->Pump();
+    return Settle();
+  }
+  // Every message box, answered with OK.
+  void RecordMessages() {
+    backend->SetModalScript(L"MessageBox", [this](kit::Window& box) {
+      messages.push_back(box.FindControl(L"label_display")->GetText());
+      EXPECT_TRUE(hl::Click(box.FindControl(L"btn_ok")));
+    });
+  }
+  std::wstring Text(const std::wstring& id, const std::wstring& value = {}) const {
+    std::wstring text = kit::TextTable::Global().Translate(id);
+    if (const auto at = text.find(L"%1"); at != std::wstring::npos) text.replace(at, 2, value);
+    return text;
+  }
+
+  std::unique_ptr<kit::headless::HeadlessBackend> backend;
+  app::MainFrame* frame = nullptr;
+  TestKeyboardPage* page = nullptr;
+  fs::path root, stateDir, programDir;
+  std::vector<std::wstring> messages;
+};
+
+TEST_F(KeyboardPageTest, ShowsTheKeyboardsKeysProfileAndLighting) {
+  // The keyboard's own state: profile 2 active, a remapped key there, its lighting.
+  emu::Image image = DeviceImage();
+  image[emu::tarn::kProfile] = 1;
+  image[kBlocks[1] + 0x3B] = 0xA4;               // A -> Mute
+  image[kBlocks[1] + 0x01] = 0xE1;               // F1 -> combination slot 2 (Ctrl+V)
+  image[emu::tarn::kLed + 4 + 1] = 2;            // speed
+  image[emu::tarn::kLed + 4 + 2] = 1;            // brightness
+  StoreDeviceImage(image);
+  ASSERT_TRUE(OpenPage());
+  EXPECT_TRUE(dynamic_cast<kit::Option*>(Find(L"profile1"))->IsSelected());
+  struct Shown {
+    std::wstring key, text, image;
+  };
+  const Shown shown[] = {
+      {L"KB_00", L"Esc", L"Image\\key_normal.png"},
+      {L"KB_3B", L"Mute", L"Image\\key_change.png"},
+      {L"KB_01", L"Ctrl+V", L"Image\\key_change.png"},
+      {L"KB_5E", L"Space bar", L"Image\\key_normal_Spacebar.png"},
+  };
+  for (const Shown& s : shown) {
+    SCOPED_TRACE(kit::ToUtf8(s.key));
+    auto* button = dynamic_cast<kit::Button*>(Find(s.key));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->GetText(), s.text);
+    EXPECT_EQ(button->GetNormalImage(), s.image);
+  }
+  EXPECT_EQ(page->KeyButtonCount(), 104);
+  EXPECT_EQ(Find(L"led_Speed_dispaly")->GetText(), L"2");
+  EXPECT_EQ(Find(L"led_light_display")->GetText(), L"1");
+  // Every key button shows the name of its code in the displayed profile.
+  const halvren::keys::MapTextLookup none;
+  for (int i = 0; i < page->KeyButtonCount(); ++i) {
+    if (i == 0x3B || i == 0x01) continue;
+    const std::uint8_t code = image[kBlocks[1] + static_cast<std::size_t>(i)];
+    EXPECT_EQ(Find(kb::KeyName(i))->GetText(), halvren::keys::UsageName(code, none)) << i;
+  }
+  // Profile 1 shows its own keys.
+  ASSERT_TRUE(ClickOn(L"profile0"));
+  EXPECT_EQ(Find(L"KB_3B")->GetText(), L"A");
+  EXPECT_EQ(Find(L"led_Speed_dispaly")->GetText(), L"3");
+}
+
+// One remap through the key dialog: the profile shown first, the key clicked (or the FN list's
+// item chosen), what the dialog is given, and what the keyboard must hold afterwards.
+struct RemapCase {
+  const char* name;
+  int profile;
+  bool fn;
+  int key;  // key index, or FN item
+  std::function<void(kit::Window&)> choose;
+  std::uint8_t code;           // the key's byte in its block
+  std::uint16_t combination;   // the slot's two bytes, for a combination code
+  const wchar_t* macro;        // the slot's name, for a macro code
+};
+
+void Capture(kit::Window&, std::initializer_list<unsigned> keys) {
+  std::uint64_t t = 1000;
+  for (unsigned vk : keys) Press(vk, t += 100);
+}
+
+const RemapCase kRemaps[] = {
+    {"KeyInProfile1", 0, false, 0x3B, [](kit::Window& w) { Capture(w, {kVkB}); }, 0x05, 0, nullptr},
+    {"TwoKeysInProfile2", 1, false, 0x01, [](kit::Window& w) { Capture(w, {kVkA, kVkB}); }, 0xE2, 0x0405, nullptr},
+    {"CtrlAOnFn3InProfile1", 0, true, 2,
+     [](kit::Window& w) {
+       EXPECT_TRUE(hl::Click(In(w, L"ctrl_check")));
+       Capture(w, {kVkA});
+       EXPECT_EQ(In(w, L"result_key_value")->GetText(), L"Ctrl+A");
+     },
+     0xE2, 0x8104, nullptr},
+    {"MultimediaOnFn12InProfile2", 1, true, 11,
+     [](kit::Window& w) {
+       EXPECT_TRUE(hl::Click(In(w, L"multimedia_setting")));
+       EXPECT_TRUE(hl::SelectListItem(dynamic_cast<kit::List*>(In(w, L"result_mulitmedia_value")), 4));
+     },
+     0xA4, 0, nullptr},
+    {"MacroInProfile2", 1, false, 0x00,
+     [](kit::Window& w) {
+       EXPECT_TRUE(hl::Click(In(w, L"macro_setting")));
+       EXPECT_TRUE(hl::SelectListItem(dynamic_cast<kit::List*>(In(w, L"result_macro_value")), 0));
+     },
+     0xC2, 0, L"Wave"},
+    {"F13InProfile1", 0, false, 0x10, [](kit::Window& w) { Capture(w, {kVkF13}); }, 0x68, 0, nullptr},
+};
+
+class KeyboardRemap : public KeyboardPageTest, public ::testing::WithParamInterface<RemapCase> {};
+
+TEST_P(KeyboardRemap, EndsInTheKeyboardsBlocksByteForByte) {
+  const RemapCase& c = GetParam();
+  ASSERT_TRUE(OpenPage());
+  const emu::Image before = DeviceImage();
+  ASSERT_TRUE(ClickOn(c.profile == 0 ? L"profile0" : L"profile1"));
+  int runs = 0;
+  backend->SetModalScript(L"KeyEdit", [&](kit::Window& w) {
+    ++runs;
+    if (c.fn) {
+      EXPECT_TRUE(hl::SelectListItem(dynamic_cast<kit::List*>(In(w, L"FN_key_setting")), c.key));
+    }
+    c.choose(w);
+    EXPECT_TRUE(hl::Click(In(w, L"btn_ok")));
+  });
+  ASSERT_TRUE(ClickOn(c.fn ? L"FN_Setting" : kb::KeyName(c.key)));
+  ASSERT_EQ(runs, 1);
+  // Nothing reaches the keyboard before the write.
+  EXPECT_EQ(DeviceImage(), before);
+  ASSERT_TRUE(Write());
+  const emu::Image after = DeviceImage();
+
+  emu::Image expected = before;
+  const std::size_t at = kBlocks[c.profile] + (c.fn ? kb::kFnCodesOffset + static_cast<std::size_t>(c.key) : static_cast<std::size_t>(c.key));
+  expected[at] = c.code;
+  if (halvren::keys::IsCombinationCode(c.code)) {
+    for (std::size_t block : kBlocks) {
+      expected[block + halvren::keys::CombinationSlotOffset(c.code)] = static_cast<std::uint8_t>(c.combination >> 8);
+      expected[block + halvren::keys::CombinationSlotOffset(c.code) + 1] = static_cast<std::uint8_t>(c.combination & 0xFF);
+    }
+  }
+  expected[emu::tarn::kProfile] = static_cast<std::uint8_t>(c.profile);
+  if (c.macro != nullptr) {
+    const std::size_t slot = emu::tarn::kMacros + (c.code - 0xC0u) * kSlotBytes;
+    std::vector<std::uint8_t> name(emu::kTarnMacroName, 0);
+    for (std::size_t i = 0; c.macro[i] != 0; ++i) name[2 * i + 1] = static_cast<std::uint8_t>(c.macro[i]);
+    std::copy(name.begin(), name.end(), expected.begin() + static_cast<std::ptrdiff_t>(slot));
+    std::copy(kWaveData.begin(), kWaveData.end(), expected.begin() + static_cast<std::ptrdiff_t>(slot + emu::kTarnMacroName));
+  }
+  for (std::size_t i = emu::hdr::kEnd; i < after.size(); ++i) {
+    EXPECT_EQ(after[i], expected[i]) << "byte " << i;
+  }
+  // The page shows the key as changed.
+  if (!c.fn) {
+    EXPECT_EQ(dynamic_cast<kit::Button*>(Find(kb::KeyName(c.key)))->GetNormalImage(), L"Image\\key_change.png");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Remaps, KeyboardRemap, ::testing::ValuesIn(kRemaps),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(KeyboardPageTest, ResetGivesTheKeyItsDefaultAndAProfileSwitchKeepsRemaps) {
+  emu::Image image = DeviceImage();
+  image[kBlocks[1] + 0x05] = 0x1D;  // F5 -> Z in profile 2
+  StoreDeviceImage(image);
+  ASSERT_TRUE(OpenPage());
+  ASSERT_TRUE(ClickOn(L"profile1"));
+  auto* f5 = dynamic_cast<kit::Button*>(Find(L"KB_05"));
+  EXPECT_EQ(f5->GetText(), L"Z");
+  EXPECT_EQ(f5->GetNormalImage(), L"Image\\key_change.png");
+  // Remap F6 in profile 2, look at profile 1 and come back: the remap and its look stay.
+  backend->SetModalScript(L"KeyEdit", [&](kit::Window& w) {
+    Capture(w, {kVkB});
+    EXPECT_TRUE(hl::Click(In(w, L"btn_ok")));
+  });
+  ASSERT_TRUE(ClickOn(L"KB_06"));
+  ASSERT_TRUE(ClickOn(L"profile0"));
+  EXPECT_EQ(Find(L"KB_06")->GetText(), L"F6");
+  ASSERT_TRUE(ClickOn(L"profile1"));
+  EXPECT_EQ(Find(L"KB_06")->GetText(), L"B");
+  backend->SetModalScript(L"KeyEdit", [&](kit::Window& w) { EXPECT_TRUE(hl::Click(In(w, L"btn_reset"))); });
+  ASSERT_TRUE(ClickOn(L"KB_05"));
+  EXPECT_EQ(f5->GetText(), L"F5");
+  EXPECT_EQ(f5->GetNormalImage(), L"Image\\key_normal.png");
+  ASSERT_TRUE(Write());
+  EXPECT_EQ(DeviceImage()[kBlocks[1] + 0x05], 0x3E);
+  EXPECT_EQ(DeviceImage()[kBlocks[1] + 0x06], 0x05);
+  EXPECT_EQ(DeviceImage()[emu::tarn::kProfile], 1) << "the displayed profile becomes the active one";
+}
+
+TEST_F(KeyboardPageTest, AWriteKeepsTheKeyboardsOwnCombinationsAndMacros) {
+  // The keyboard's combinations (Ctrl+C, Ctrl+V, and a third one only profile 2's FN_1 uses) and
+  // its two macros, one used by a key.
+  emu::Image image = DeviceImage();
+  for (std::size_t block : kBlocks) {
+    image[block + 156] = 0x04;
+    image[block + 157] = 0x05;
+  }
+  image[kBlocks[1] + kb::kFnCodesOffset] = 0xE2;
+  image[kBlocks[0] + 0x10] = 0xC1;
+  StoreDeviceImage(image);
+  ASSERT_TRUE(OpenPage());
+  const emu::Image before = DeviceImage();
+  // Only the lighting changes.
+  auto* light = dynamic_cast<kit::Slider*>(Find(L"led_light"));
+  ASSERT_TRUE(hl::DragSlider(light, 2));
+  ASSERT_TRUE(Write());
+  const emu::Image after = DeviceImage();
+  std::set<std::size_t> changed;
+  for (std::size_t i = emu::hdr::kEnd; i < after.size(); ++i) {
+    if (before[i] != after[i]) changed.insert(i);
+  }
+  EXPECT_EQ(changed, (std::set<std::size_t>{emu::tarn::kLed + 2}));
+  EXPECT_EQ(Find(L"KB_10")->GetText(), L"Triple click");
+}
+
+TEST_F(KeyboardPageTest, ARefusedMacroWriteLeavesTheKeyboardAndTheEditsAsTheyWere) {
+  ASSERT_TRUE(OpenPage());
+  RecordMessages();
+  backend->SetModalScript(L"KeyEdit", [&](kit::Window& w) {
+    EXPECT_TRUE(hl::Click(In(w, L"macro_setting")));
+    EXPECT_TRUE(hl::SelectListItem(dynamic_cast<kit::List*>(In(w, L"result_macro_value")), 0));
+    EXPECT_TRUE(hl::Click(In(w, L"btn_ok")));
+  });
+  ASSERT_TRUE(ClickOn(L"KB_3B"));
+  backend->SetModalScript(L"KeyEdit", [&](kit::Window& w) {
+    Capture(w, {kVkB});
+    EXPECT_TRUE(hl::Click(In(w, L"btn_ok")));
+  });
+  ASSERT_TRUE(ClickOn(L"KB_3C"));
+  const emu::Image before = DeviceImage();
+  emu::FaultSet faults;
+  faults.fails.push_back({"Device_WriteMacroData", -1, 1});
+  ASSERT_TRUE(emu::StoreFaults(Files(Family::Tarn), faults));
+  ASSERT_TRUE(Write());
+  ASSERT_TRUE(backend->PumpUntil([&] { return !messages.empty(); }, std::chrono::seconds(5)));
+  EXPECT_EQ(messages, (std::vector<std::wstring>{Text(L"*976", L"3")}));
+  EXPECT_EQ(DeviceImage(), before) << "the keyboard keeps everything it held";
+  EXPECT_EQ(Find(L"KB_3B")->GetText(), L"Wave") << "the page keeps the edits";
+  EXPECT_EQ(Find(L"KB_3C")->GetText(), L"B");
+  // Written again, everything arrives.
+  ASSERT_TRUE(Write());
+  EXPECT_EQ(DeviceImage()[kBlocks[0] + 0x3B], 0xC2);
+  EXPECT_EQ(DeviceImage()[kBlocks[0] + 0x3C], 0x05);
+  EXPECT_EQ(messages.size(), 1u);
+}
+
+TEST_F(KeyboardPageTest, ASavedImageImportsBack) {
+  ASSERT_TRUE(OpenPage());
+  RecordMessages();
+  auto& dialogs = static_cast<platform::ScriptedFileDialogs&>(platform::SystemFileDialogs());
+  const fs::path file = root / "keyboard.bin";
+  dialogs.QueueAnswer(Wide(file.string()));
+  ASSERT_TRUE(ClickOn(L"save_data_Tarn"));
+  const emu::Image saved = DeviceImage();
+  std::ifstream in(file, std::ios::binary);
+  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(bytes, saved);
+  // The keyboard changes (a remap written), then the file goes back to it.
+  backend->SetModalScript(L"KeyEdit", [&](kit::Window& w) {
+    Capture(w, {kVkB});
+    EXPECT_TRUE(hl::Click(In(w, L"btn_ok")));
+  });
+  ASSERT_TRUE(ClickOn(L"KB_3B"));
+  ASSERT_TRUE(Write());
+  ASSERT_NE(DeviceImage(), saved);
+  EXPECT_EQ(Find(L"KB_3B")->GetText(), L"B");
+  dialogs.QueueAnswer(Wide(file.string()));
+  ASSERT_TRUE(ClickOn(L"import_data_Tarn"));
+  backend->Pump();
+  ASSERT_TRUE(backend->PumpUntil([&] { return !page->Connecting() && !frame->JobRunning(); }, std::chrono::seconds(20)));
+  EXPECT_EQ(DeviceImage(), saved);
+  EXPECT_EQ(Find(L"KB_3B")->GetText(), L"A") << "the page read the keyboard back";
+  EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(KeyboardPageTest, ImageTransfersWithoutTheKeyboardOrAGoodFileEndInAMessage) {
+  ASSERT_TRUE(OpenPage());
+  RecordMessages();
+  auto& dialogs = static_cast<platform::ScriptedFileDialogs&>(platform::SystemFileDialogs());
+  const emu::Image before = DeviceImage();
+  // A file of the wrong size never reaches the keyboard.
+  const fs::path shortFile = root / "short.bin";
+  std::ofstream(shortFile, std::ios::binary) << std::string(100, 'x');
+  dialogs.QueueAnswer(Wide(shortFile.string()));
+  ASSERT_TRUE(ClickOn(L"import_data_Tarn"));
+  ASSERT_TRUE(backend->PumpUntil([&] { return messages.size() == 1; }, std::chrono::seconds(5)));
+  EXPECT_EQ(DeviceImage(), before);
+  // Without the keyboard: "*081" and no file.
+  ASSERT_TRUE(Files(Family::Tarn).SetPlugged(false));
+  const fs::path file = root / "absent.bin";
+  dialogs.QueueAnswer(Wide(file.string()));
+  ASSERT_TRUE(ClickOn(L"save_data_Tarn"));
+  ASSERT_TRUE(backend->PumpUntil([&] { return messages.size() == 2; }, std::chrono::seconds(5)));
+  EXPECT_EQ(messages[1], Text(L"*081"));
+  EXPECT_FALSE(fs::exists(file));
+}
+
+TEST_F(KeyboardPageTest, TheMacroWindowOpensOnTheKeyboardLibrary) {
+  ASSERT_TRUE(OpenPage());
+  int runs = 0;
+  backend->SetModalScript(L"MacroManagerPage", [&](kit::Window& w) {
+    ++runs;
+    auto* names = dynamic_cast<halvren::macro::pages::MacroListUI*>(In(w, L"listex"));
+    ASSERT_NE(names, nullptr);
+    ASSERT_EQ(names->RowCount(), 1);
+    names->SelectItem(0, true);
+    g_backend->Pump();
+    auto* content = dynamic_cast<halvren::macro::pages::MacroListUI*>(In(w, L"listex1"));
+    ASSERT_NE(content, nullptr);
+    EXPECT_GT(content->RowCount(), 0) << "the selected macro's events are shown";
+    EXPECT_TRUE(hl::Click(In(w, L"okbtn")));
+  });
+  ASSERT_TRUE(ClickOn(L"macro_manager"));
+  EXPECT_EQ(runs, 1);
+}
+
+TEST_F(KeyboardPageTest, ASeventhMacroIsRefusedInTheDialog) {
+  auto& library = halvren::macro::ProcessMacroLibrary(halvren::macro::MacroFamily::Tarn);
+  for (int i = 0; i < 6; ++i) {
+    library.records.push_back(std::make_unique<halvren::macro::MacroRecord>(
+        halvren::macro::MacroRecord{L"M" + std::to_wstring(i), kWaveData, -1}));
+  }
+  ASSERT_TRUE(OpenPage());
+  RecordMessages();
+  // Slots 1 and 2 hold the keyboard's two macros, which no key uses: four new macros take the
+  // free slots, two more take the places of the unused ones, and a seventh is refused.
+  for (int i = 0; i < 7; ++i) {
+    bool refused = false;
+    backend->SetModalScript(L"KeyEdit", [&](kit::Window& w) {
+      EXPECT_TRUE(hl::Click(In(w, L"macro_setting")));
+      EXPECT_TRUE(hl::SelectListItem(dynamic_cast<kit::List*>(In(w, L"result_macro_value")), i));
+      const std::size_t shown = messages.size();
+      EXPECT_TRUE(hl::Click(In(w, L"btn_ok")));
+      g_backend->Pump();
+      refused = messages.size() > shown;
+      if (refused) {
+        EXPECT_TRUE(hl::Click(In(w, L"btn_cancel")));
+      }
+    });
+    ASSERT_TRUE(ClickOn(kb::KeyName(0x20 + i)));
+    EXPECT_EQ(refused, i == 6) << i;
+  }
+  ASSERT_FALSE(messages.empty());
+  EXPECT_EQ(messages.back(), Text(L"*080"));
+  EXPECT_EQ(Find(kb::KeyName(0x26))->GetText(), halvren::keys::UsageName(DeviceImage()[kBlocks[0] + 0x26], halvren::keys::MapTextLookup{}));
+  EXPECT_EQ(Find(kb::KeyName(0x25))->GetText(), L"M4");
+}
+
+}  // namespace
