@@ -29,6 +29,14 @@ constexpr const wchar_t* kKeyNormal = L"Image\\key_normal.png";
 constexpr const wchar_t* kKeyChanged = L"Image\\key_change.png";
 constexpr std::uint8_t kSpaceBar = 0x2C;
 
+// True when `control` is part of `page` (the Velk page has controls of the same names).
+bool IsPartOf(const kit::Control* control, const kit::Control* page) {
+  for (const kit::Control* c = control; c != nullptr; c = c->GetParent()) {
+    if (c == page) return true;
+  }
+  return false;
+}
+
 bool IsChecked(kit::Control* control) {
   auto* option = dynamic_cast<kit::Option*>(control);
   return option != nullptr && option->IsSelected();
@@ -39,8 +47,12 @@ bool IsChecked(kit::Control* control) {
 CDialogKeySetting::CDialogKeySetting(app::MainFrame* frame)
     : app::DevicePage(frame, dev::Family::Tarn, L"device_keyboard_page") {}
 
+kit::Control* CDialogKeySetting::Own(std::wstring_view name) const {
+  return GetRoot() != nullptr ? GetRoot()->FindSubControl(name) : nullptr;
+}
+
 void CDialogKeySetting::OnPageBuilt() {
-  auto* keys = dynamic_cast<kit::Container*>(Find(kKeyContainer));
+  auto* keys = dynamic_cast<kit::Container*>(Own(kKeyContainer));
   keyCount_ = keys != nullptr ? std::min(keys->GetCount(), kb::kMaxKeys) : 0;
   // The default image beside the program: a missing one leaves the key maps empty.
   const std::filesystem::path image =
@@ -106,14 +118,14 @@ app::CommandResult CDialogKeySetting::RunCommand(int code) {
 void CDialogKeySetting::ShowModel() {
   kb::Relabel(model_, app::ProgramTexts());
   ShowKeys();
-  if (auto* option = dynamic_cast<kit::Option*>(Find(L"profile" + std::to_wstring(model_.profile)))) {
+  if (auto* option = dynamic_cast<kit::Option*>(Own(L"profile" + std::to_wstring(model_.profile)))) {
     option->Selected(true, false);
   }
   ShowLighting();
 }
 
 void CDialogKeySetting::ShowKeys() {
-  auto* keys = dynamic_cast<kit::Container*>(Find(kKeyContainer));
+  auto* keys = dynamic_cast<kit::Container*>(Own(kKeyContainer));
   if (keys == nullptr) return;
   const kb::KeyMap& map = model_.keys[static_cast<std::size_t>(model_.profile)];
   for (int i = 0; i < keys->GetCount(); ++i) {
@@ -135,20 +147,20 @@ void CDialogKeySetting::ShowKeys() {
 }
 
 void CDialogKeySetting::ShowSliderValue(const wchar_t* label, int value) {
-  if (kit::Control* c = Find(label)) c->SetText(std::to_wstring(value));
+  if (kit::Control* c = Own(label)) c->SetText(std::to_wstring(value));
 }
 
 void CDialogKeySetting::ShowLighting() {
   const kb::LedBlock& led = model_.led[static_cast<std::size_t>(model_.profile)];
-  if (auto* light = dynamic_cast<kit::Slider*>(Find(L"led_light"))) light->SetValue(led[kb::kLedBrightness]);
-  if (auto* speed = dynamic_cast<kit::Slider*>(Find(L"led_Speed"))) speed->SetValue(led[kb::kLedSpeed]);
+  if (auto* light = dynamic_cast<kit::Slider*>(Own(L"led_light"))) light->SetValue(led[kb::kLedBrightness]);
+  if (auto* speed = dynamic_cast<kit::Slider*>(Own(L"led_Speed"))) speed->SetValue(led[kb::kLedSpeed]);
   ShowSliderValue(L"led_light_display", led[kb::kLedBrightness]);
   ShowSliderValue(L"led_Speed_dispaly", led[kb::kLedSpeed]);
-  if (auto* combo = dynamic_cast<kit::Combo*>(Find(L"led_type_combo"))) {
+  if (auto* combo = dynamic_cast<kit::Combo*>(Own(L"led_type_combo"))) {
     combo->SelectItem(led[kb::kLedEffect] < combo->GetCount() ? led[kb::kLedEffect] : -1, false);
   }
   // One meaning in both directions: the box is ticked while byte 3 is 1.
-  if (auto* sync = dynamic_cast<kit::Option*>(Find(L"led_sync"))) sync->Selected(led[kb::kLedSync] == 1, false);
+  if (auto* sync = dynamic_cast<kit::Option*>(Own(L"led_sync"))) sync->Selected(led[kb::kLedSync] == 1, false);
 }
 
 void CDialogKeySetting::Tell(const std::wstring& textId, std::vector<std::wstring> values) {
@@ -190,7 +202,7 @@ void CDialogKeySetting::FollowLibrary() {
 
 void CDialogKeySetting::OnPageNotify(kit::Notification& msg) {
   kit::Control* sender = msg.sender;
-  if (sender == nullptr || GetRoot() == nullptr) return;
+  if (sender == nullptr || GetRoot() == nullptr || !IsPartOf(sender, GetRoot())) return;
   const std::wstring& name = sender->GetName();
   if (msg.Is(kit::notify::kClick)) {
     OnClick(sender, name);
@@ -255,7 +267,7 @@ bool CDialogKeySetting::OnClick(kit::Control* sender, const std::wstring& name) 
     return true;
   }
   // A key of the displayed profile.
-  if (sender->GetParent() == Find(kKeyContainer) && model_.Find(model_.profile, kb::MapKind::Main, name) != nullptr) {
+  if (sender->GetParent() == Own(kKeyContainer) && model_.Find(model_.profile, kb::MapKind::Main, name) != nullptr) {
     if (EditKey(kb::MapKind::Main, name)) ShowModel();
     return true;
   }

@@ -53,6 +53,8 @@ class CDialogKeySetting : public app::DevicePage {
   virtual void OpenMacroWindow();
 
  private:
+  // A control of this page's layout (other pages use some of the same names).
+  kit::Control* Own(std::wstring_view name) const;
   void ShowKeys();
   void ShowLighting();
   void ShowSliderValue(const wchar_t* label, int value);

@@ -25,6 +25,7 @@
 #include "kit/headless/Simulate.h"
 #include "macro/MacroModel.h"
 #include "macro/pages/MacroManagerPage.h"
+#include "mouse/pages/CDialogMouseVelkSetting.h"
 #include "platform/FileDialogs.h"
 #include "platform/InputHook.h"
 #include "tests/support/TestPaths.h"
@@ -138,6 +139,8 @@ class KeyboardPageTest : public ::testing::Test {
   bool OpenPage() {
     app::MainFrameOptions options;
     options.pages = [this](Family family, app::MainFrame* f) -> app::DevicePage* {
+      // The Velk page has controls of the same names as the keyboard page ("led_light" ...).
+      if (family == Family::Velk && withVelkPage) return new CDialogMouseVelkSetting(f);
       if (family != Family::Tarn) return nullptr;
       page = new TestKeyboardPage(f);
       return page;
@@ -159,7 +162,8 @@ class KeyboardPageTest : public ::testing::Test {
     backend->Pump();
     return backend->PumpUntil([&] { return !frame->JobRunning() && RootEnabled(); }, std::chrono::seconds(20));
   }
-  kit::Control* Find(const std::wstring& name) const { return frame->GetPaintManager().FindControl(name); }
+  // The keyboard page's control of that name.
+  kit::Control* Find(const std::wstring& name) const { return page->GetRoot()->FindSubControl(name); }
   bool ClickOn(const std::wstring& name) { return hl::Click(Find(name)); }
   bool Write() {
     if (!ClickOn(L"write_data_Tarn")) return false;
@@ -184,6 +188,7 @@ class KeyboardPageTest : public ::testing::Test {
   TestKeyboardPage* page = nullptr;
   fs::path root, stateDir, programDir;
   std::vector<std::wstring> messages;
+  bool withVelkPage = false;
 };
 
 TEST_F(KeyboardPageTest, ShowsTheKeyboardsKeysProfileAndLighting) {
@@ -364,11 +369,19 @@ TEST_F(KeyboardPageTest, AWriteKeepsTheKeyboardsOwnCombinationsAndMacros) {
   image[kBlocks[1] + kb::kFnCodesOffset] = 0xE2;
   image[kBlocks[0] + 0x10] = 0xC1;
   StoreDeviceImage(image);
+  withVelkPage = true;
   ASSERT_TRUE(OpenPage());
+  ASSERT_NE(frame->GetPaintManager().FindControl(L"led_light"), Find(L"led_light")) << "the Velk page's slider comes first";
+  // The keyboard's tab (the second of the two pages made here).
+  auto* tabs = dynamic_cast<kit::TabLayout*>(frame->GetPaintManager().FindControl(L"tab_switch"));
+  ASSERT_NE(tabs, nullptr);
+  ASSERT_TRUE(tabs->SelectItem(tabs->GetItemIndex(page)));
+  backend->Pump();
   const emu::Image before = DeviceImage();
   // Only the lighting changes.
   auto* light = dynamic_cast<kit::Slider*>(Find(L"led_light"));
   ASSERT_TRUE(hl::DragSlider(light, 2));
+  EXPECT_EQ(Find(L"led_light_display")->GetText(), L"2");
   ASSERT_TRUE(Write());
   const emu::Image after = DeviceImage();
   std::set<std::size_t> changed;
