@@ -159,11 +159,11 @@ echo "FN keys after the write: $fn"
 sleep 0.5
 xdotool mousemove $((MX + 257)) $((MY + 420)) click 1
 macros=""
-for i in $(seq 1 100); do macros="$(window_of_size 900x560 | head -n 1)"; [[ -n "$macros" ]] && break; sleep 0.1; done
+for i in $(seq 1 100); do macros="$(window_of_size 1000x560 | head -n 1)"; [[ -n "$macros" ]] && break; sleep 0.1; done
 [[ -n "$macros" ]] || { echo "the macro window did not open"; exit 1; }
 sleep 1
 shot_window "$macros" "$shots/tarn_page_macro_window.png"
 xdotool key Escape
-for i in $(seq 1 100); do [[ -z "$(window_of_size 900x560)" ]] && break; sleep 0.1; done
-[[ -z "$(window_of_size 900x560)" ]] || { echo "the macro window did not close"; exit 1; }
+for i in $(seq 1 100); do [[ -z "$(window_of_size 1000x560)" ]] && break; sleep 0.1; done
+[[ -z "$(window_of_size 1000x560)" ]] || { echo "the macro window did not close"; exit 1; }
 echo "ok"
