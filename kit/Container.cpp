@@ -312,10 +312,14 @@ void HorizontalLayout::SetPos(const Rect& rc) {
 
 bool TabLayout::SelectItem(int index) {
   if (index < 0 || index >= GetCount()) return false;
+  const int old = curSel_;
   curSel_ = index;
   for (int i = 0; i < GetCount(); ++i) GetItemAt(i)->SetVisible(i == index);
   NeedUpdate();
   Invalidate();
+  if (old != index && GetManager() != nullptr) {
+    GetManager()->SendNotify(this, notify::kTabSelect, static_cast<std::uintptr_t>(index), old, true);
+  }
   return true;
 }
 

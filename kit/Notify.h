@@ -29,6 +29,8 @@ inline constexpr wchar_t kWindowInit[] = L"windowinit";
 inline constexpr wchar_t kTimer[] = L"timer";
 inline constexpr wchar_t kDropDown[] = L"dropdown";
 inline constexpr wchar_t kItemExpand[] = L"itemexpand";
+// A tab layout shows another child (queued; wParam the new index, lParam the old one).
+inline constexpr wchar_t kTabSelect[] = L"tabselect";
 }  // namespace notify
 
 struct Notification {

@@ -5,6 +5,7 @@
 #include "app/Localisation.h"
 #include "app/MainFrame.h"
 #include "app/MessageBoxes.h"
+#include "device/Notifications.h"
 #include "kit/Menu.h"
 #include "macro/MacroText.h"
 #include "macro/pages/MacroEdit.h"
@@ -41,12 +42,39 @@ std::wstring WithoutHex(const std::wstring& file) {
              : file;
 }
 
+halvren::device::Family DeviceFamilyOf(MacroFamily family) {
+  switch (family) {
+    case MacroFamily::Tarn: return halvren::device::Family::Tarn;
+    case MacroFamily::Brisa: return halvren::device::Family::Brisa;
+    case MacroFamily::Brisa_Driver: return halvren::device::Family::Brisa_Driver;
+    case MacroFamily::Velk: return halvren::device::Family::Velk;
+    case MacroFamily::Dorn: return halvren::device::Family::Dorn;
+    case MacroFamily::Quill: return halvren::device::Family::Quill;
+  }
+  return halvren::device::Family::Velk;
+}
+
 }  // namespace
 
 MacroManagerPage::MacroManagerPage(kit::Window* parent, MacroFamily family, MacroPageKind kind)
-    : parent_(parent), family_(family), kind_(kind), editor_(family) {}
+    : parent_(parent), family_(family), kind_(kind), editor_(family) {
+  RecorderHost host;
+  host.find = [this](std::wstring_view base) { return Part(base); };
+  host.hasMacro = [this] { return model_ != nullptr && model_->Find(shown_) != nullptr; };
+  host.lockEditing = [this](bool recording) { LockForRecording(recording); };
+  host.rowsChanged = [this] { ShowRecordedRows(); };
+  // The recorded rows are stored like any other change of the rows; the list then shows what
+  // the macro holds (a press removed at the stop included).
+  host.keepRows = [this](bool) { ApplyRows(); };
+  host.tell = [this](const std::wstring& id) {
+    app::WarrningMessage::Show(parent_, kit::TextTable::Global().Translate(id));
+  };
+  recorder_ = std::make_unique<MacroRecorderPanel>(editor_, std::move(host));
+}
 
 MacroManagerPage::~MacroManagerPage() {
+  // The hooks go first; nothing of a running recording is kept.
+  recorder_.reset();
   if (GetManager() != nullptr) GetManager()->RemoveNotifier(this);
 }
 
@@ -96,6 +124,7 @@ void MacroManagerPage::DoInit() {
   loadReport_ = model_->Load();
   FillNames();
   ShowSelected();
+  recorder_->Attach(*GetManager());
   if (loadReport_.Damaged()) {
     std::wstring files;
     for (const auto& f : loadReport_.damagedFiles) files += L"\n" + f;
@@ -269,10 +298,42 @@ void MacroManagerPage::OpenMenu(kit::Notification& msg) {
                         msg.sender);
 }
 
+void MacroManagerPage::LockForRecording(bool recording) {
+  for (const wchar_t* base : {L"macro_edit_layout", L"AddMacroButton", L"DeleteMacroButton", L"Macro_Info_list",
+                              L"macro_insert_combo"}) {
+    if (kit::Control* c = Part(base)) c->SetEnabled(!recording);
+  }
+}
+
+void MacroManagerPage::ShowRecordedRows() {
+  if (content_ == nullptr) return;
+  content_->SetRows(ContentRows(editor_));
+  if (content_->RowCount() > 0) content_->EnsureRowVisible(content_->RowCount() - 1);
+}
+
+bool MacroManagerPage::Shown() const {
+  for (const kit::Control* c = this; c != nullptr; c = c->GetParent()) {
+    if (!c->IsVisible()) return false;
+  }
+  return true;
+}
+
 void MacroManagerPage::Notify(kit::Notification& msg) {
   if (model_ == nullptr) return;
   kit::Control* sender = msg.sender;
+  if (recorder_->Recording()) {
+    // Another tab or device page took the page's place, or the device went: the recording ends
+    // with what it has.
+    const bool hidden = msg.Is(kit::notify::kTabSelect) && !Shown();
+    const bool deviceLost = msg.Is(halvren::device::NotificationsOf(DeviceFamilyOf(family_)).connectError);
+    if (hidden || deviceLost) {
+      recorder_->Stop();
+      return;
+    }
+  }
+  if (recorder_->Notify(msg)) return;
   const bool fromLists = sender != nullptr && (sender == names_ || sender == content_);
+  if (recorder_->Recording() && (msg.Is(kit::notify::kMenu) || (fromLists && sender == names_))) return;
   if (msg.Is(kit::notify::kItemSelect)) {
     if (sender != nullptr && sender == names_) {
       ShowSelected();

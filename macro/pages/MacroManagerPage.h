@@ -13,8 +13,11 @@
 // SetDeviceSide; without it nothing is on the device). What goes wrong is told in the skin's
 // message box. UI thread only.
 //
-// The recorder's controls (record button, delay options) belong to the recorder and are not part
-// of these pages yet.
+// Below the rows, the recorder (MacroRecorderPanel) records real input into the selected macro.
+// While it records, the library commands, the name list and the editing controls are locked; the
+// recording ends, and its rows are kept, when the record button is clicked again, when the page
+// is no longer shown (another tab or another device page), when the family's device is lost, and
+// when the macro has no more room. A page that goes away while recording keeps nothing of it.
 #pragma once
 
 #include <functional>
@@ -25,6 +28,7 @@
 #include "kit/Kit.h"
 #include "macro/MacroPageModel.h"
 #include "macro/pages/MacroListUI.h"
+#include "macro/pages/MacroRecorderPanel.h"
 
 namespace halvren::macro::pages {
 
@@ -56,6 +60,7 @@ class MacroManagerPage : public kit::Container, public kit::INotifyUI, public ki
   MacroEditor& Editor() { return editor_; }
   MacroListUI* NameList() const { return names_; }
   MacroListUI* ContentList() const { return content_; }
+  MacroRecorderPanel& Recorder() { return *recorder_; }
   const MacroLoadReport& LoadReport() const { return loadReport_; }
   // The macro of the selected name row (index -1: none; a group row gives the group alone).
   MacroRef Selected() const;
@@ -94,6 +99,11 @@ class MacroManagerPage : public kit::Container, public kit::INotifyUI, public ki
   void OpenMenu(kit::Notification& msg);
   bool ChooseFile(bool save, std::filesystem::path& path);
   void SelectMacro(const MacroRef& ref);
+  // The recorder's side of the page.
+  void LockForRecording(bool recording);
+  void ShowRecordedRows();
+  // Shown: the page and every container above it are visible.
+  bool Shown() const;
 
   kit::Window* parent_;
   MacroFamily family_;
@@ -109,6 +119,7 @@ class MacroManagerPage : public kit::Container, public kit::INotifyUI, public ki
   MacroRef shown_;                        // the macro whose rows are shown
   bool treeBuilt_ = false;
   bool pathsGiven_ = false;
+  std::unique_ptr<MacroRecorderPanel> recorder_;
 };
 
 // The page classes by the names the family pages know them by.

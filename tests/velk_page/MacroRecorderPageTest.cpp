@@ -1,0 +1,331 @@
+// The recorder on the Velk macro tab over the headless kit and the emulated Velk mouse: events
+// injected into the system hooks become rows, the library file holds them after the stop, and the
+// hooks run only while a recording runs, whichever way it ends.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "VelkPageFixture.h"
+#include "emulator/core/StateFolder.h"
+#include "macro/MacroFiles.h"
+#include "macro/pages/MacroManagerPage.h"
+#include "platform/Clock.h"
+#include "platform/InputHook.h"
+
+namespace velktest {
+namespace {
+
+namespace fs = std::filesystem;
+namespace mc = halvren::macro;
+namespace hl = kit::headless;
+namespace emu = halvren::emu;
+using platform::FakeInputHook;
+
+std::vector<std::uint8_t> ReadBytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::uint8_t> FileOf(const std::vector<std::pair<std::wstring, std::vector<std::uint8_t>>>& records) {
+  mc::MacroList list;
+  for (const auto& [name, data] : records) list.push_back(std::make_unique<mc::MacroRecord>(mc::MacroRecord{name, data, -1}));
+  return mc::SerializeMacroRecords(list, 16, 224);
+}
+
+class VelkRecorderTest : public VelkPageTest {
+ protected:
+  void SetUp() override {
+    VelkPageTest::SetUp();
+    mc::ProcessMacroLibrary(mc::MacroFamily::Velk).records.clear();
+    mc::ProcessMacroLibrary(mc::MacroFamily::Velk).groups.clear();
+  }
+  void TearDown() override {
+    VelkPageTest::TearDown();
+    EXPECT_EQ(FakeInputHook::RunningCount(), 0) << "a hook outlived the window";
+  }
+  fs::path LibraryFile() const { return root / "Norvela_MacroBin" / "MacroMouseVelkData.hex"; }
+
+  // The file page with a library of two macros, the first one selected.
+  bool OpenWithMacros() {
+    UseVelkLayout([](std::string& text) {
+      const std::string folder = "<MacroSettingFolderPage_Velk/>";
+      text.replace(text.find(folder), folder.size(), "<MacroSettingFilePage_Velk/>");
+    });
+    fs::create_directories(LibraryFile().parent_path());
+    std::ofstream(LibraryFile(), std::ios::binary).write(reinterpret_cast<const char*>(kLibrary.data()),
+                                                        static_cast<std::streamsize>(kLibrary.size()));
+    if (!OpenPage()) return false;
+    if (!hl::Click(Find(L"macro_manager_Velk"))) return false;
+    backend->Pump();
+    if (Macros() == nullptr || Macros()->NameList() == nullptr || Macros()->NameList()->RowCount() != 2) return false;
+    Macros()->NameList()->SelectItem(0, true);
+    backend->Pump();
+    return true;
+  }
+  mc::pages::MacroManagerPage* Macros() const { return page->MacroPage(); }
+  kit::Control* RecordButton() const { return Find(L"recordButton_Velk"); }
+  bool ClickRecord() {
+    const bool clicked = hl::Click(RecordButton());
+    backend->Pump();
+    return clicked;
+  }
+  // The pointer moves from the record button onto the name list.
+  void PointerLeavesButton() {
+    auto* w = hl::WindowOf(RecordButton());
+    for (kit::Control* c : {RecordButton(), static_cast<kit::Control*>(Macros()->NameList())}) {
+      kit::MouseInput in;
+      in.action = kit::MouseAction::kMove;
+      in.button = kit::MouseButton::kNone;
+      in.pt = c->GetPos().Center();
+      w->InjectMouse(in);
+    }
+    backend->Pump();
+  }
+  void Key(unsigned vk, bool down, std::uint64_t delayMs) {
+    clock.Advance(delayMs);
+    FakeInputHook::Inject(platform::KeyEvent{down, false, vk, 0, false, false, clock.NowMs()});
+  }
+  void Button(platform::MouseButton b, bool down, std::uint64_t delayMs) {
+    clock.Advance(delayMs);
+    FakeInputHook::Inject(platform::MouseButtonEvent{b, down, false, clock.NowMs()});
+  }
+  // Types "ab" and clicks the left button.
+  void TypeAbAndClick() {
+    Key(0x41, true, 100);
+    Key(0x41, true, 30);  // the held key repeats
+    Key(0x41, false, 50);
+    Key(0x42, true, 70);
+    Key(0x42, false, 40);
+    Button(platform::MouseButton::Left, true, 200);
+    Button(platform::MouseButton::Left, false, 60);
+    backend->Pump();
+  }
+  std::vector<std::wstring> ShownRows() const {
+    std::vector<std::wstring> rows;
+    auto* list = Macros()->ContentList();
+    for (int i = 0; i < list->RowCount(); ++i) rows.push_back(list->RowText(i));
+    return rows;
+  }
+  bool EditingLocked() const {
+    for (const wchar_t* name : {L"macro_edit_layout_Velk", L"AddMacroButton_Velk", L"DeleteMacroButton_Velk",
+                                L"Macro_Info_list_Velk", L"macro_insert_combo_Velk"}) {
+      if (Find(name)->IsEnabled()) return false;
+    }
+    return true;
+  }
+  // Message boxes are answered; their texts are kept.
+  void AnswerMessages() {
+    backend->SetModalScript(L"MessageBox", [this](kit::Window& w) {
+      told.push_back(w.FindControl(L"label_display")->GetDisplayText());
+      hl::Click(w.FindControl(L"btn_ok"));
+    });
+  }
+
+  // Two macros: "Keep" with one key press and release, "Other" empty.
+  const std::vector<std::uint8_t> kLibrary =
+      FileOf({{L"Keep", {0x82, 0x04, 0x02, 0x04, 0xFC, 0x00}}, {L"Other", {0x00}}});
+  // "ab" and a left click with the delays TypeAbAndClick measures.
+  const std::vector<std::uint8_t> kAbClick = {0x82, 0x04, 0xFE, 0x00, 0x50, 0x02, 0x04, 0xFE, 0x00, 0x46,
+                                              0x82, 0x05, 0xFE, 0x00, 0x28, 0x02, 0x05, 0xFE, 0x00, 0xC8,
+                                              0xA1, 0xFE, 0x00, 0x3C, 0x21, 0xFC, 0x00};
+  platform::FakeClock clock{10000};
+  std::vector<std::wstring> told;
+};
+
+TEST_F(VelkRecorderTest, RecordsKeysAndButtonsIntoTheSelectedMacroAndItsLibraryFile) {
+  ASSERT_TRUE(OpenWithMacros());
+  EXPECT_EQ(FakeInputHook::RunningCount(), 0) << "no hook while not recording";
+  EXPECT_FALSE(Find(L"delay_edit_Velk")->IsEnabled()) << "measured delays: the delay edit is off";
+  ASSERT_TRUE(ClickRecord());
+  EXPECT_EQ(FakeInputHook::RunningCount(), 1);
+  EXPECT_EQ(RecordButton()->GetText(), L"*043");
+  EXPECT_EQ(dynamic_cast<kit::Button*>(RecordButton())->GetNormalImage(), L"Image\\recbtn_dn.png");
+  EXPECT_TRUE(ShownRows().empty()) << "a recording starts with no rows";
+  EXPECT_TRUE(EditingLocked());
+  // A click while the pointer is still on the record button is not recorded.
+  Button(platform::MouseButton::Left, true, 10);
+  Button(platform::MouseButton::Left, false, 10);
+  backend->Pump();
+  EXPECT_TRUE(ShownRows().empty());
+  PointerLeavesButton();
+  TypeAbAndClick();
+  EXPECT_EQ(ShownRows(), (std::vector<std::wstring>{L"A", L"80 ms", L"A", L"70 ms", L"B", L"40 ms", L"B", L"200 ms",
+                                                    L"Left button", L"60 ms", L"Left button"}));
+  EXPECT_EQ(ReadBytes(LibraryFile()), kLibrary) << "nothing is stored before the stop";
+  ASSERT_TRUE(ClickRecord());
+  EXPECT_EQ(FakeInputHook::RunningCount(), 0);
+  EXPECT_EQ(RecordButton()->GetText(), L"*042");
+  EXPECT_EQ(dynamic_cast<kit::Button*>(RecordButton())->GetNormalImage(), L"Image\\recbtn_nr.png");
+  EXPECT_FALSE(EditingLocked());
+  EXPECT_EQ(ReadBytes(LibraryFile()), FileOf({{L"Keep", kAbClick}, {L"Other", {0x00}}}));
+  // Events after the stop go nowhere.
+  EXPECT_EQ(FakeInputHook::Inject(platform::KeyEvent{}), 0);
+}
+
+TEST_F(VelkRecorderTest, FixedAndNoDelaysFollowTheOptionsAndTheDelayEdit) {
+  ASSERT_TRUE(OpenWithMacros());
+  ASSERT_TRUE(hl::Click(Find(L"delay_setting_Velk")));
+  backend->Pump();
+  auto* edit = FindAs<kit::Edit>(L"delay_edit_Velk");
+  ASSERT_TRUE(edit->IsEnabled());
+  edit->SetText(L"");
+  hl::TypeText(edit, L"99999");
+  backend->Pump();
+  EXPECT_EQ(edit->GetText(), L"65534") << "the longest delay a row holds";
+  edit->SetText(L"25", kit::TextChange::kNotify);
+  ASSERT_TRUE(ClickRecord());
+  PointerLeavesButton();
+  TypeAbAndClick();
+  ASSERT_TRUE(ClickRecord());
+  auto fixed = kAbClick;
+  for (std::size_t i = 0; i + 2 < fixed.size(); ++i) {
+    if (fixed[i] == 0xFE) fixed[i + 2] = 25;
+  }
+  EXPECT_EQ(ReadBytes(LibraryFile()), FileOf({{L"Keep", fixed}, {L"Other", {0x00}}}));
+
+  ASSERT_TRUE(hl::Click(Find(L"delay_no_Velk")));
+  backend->Pump();
+  EXPECT_FALSE(edit->IsEnabled());
+  ASSERT_TRUE(ClickRecord());
+  PointerLeavesButton();
+  TypeAbAndClick();
+  ASSERT_TRUE(ClickRecord());
+  EXPECT_EQ(ReadBytes(LibraryFile()),
+            FileOf({{L"Keep", {0x82, 0x04, 0x02, 0x04, 0x82, 0x05, 0x02, 0x05, 0xA1, 0x21, 0xFC, 0x00}},
+                    {L"Other", {0x00}}}));
+}
+
+TEST_F(VelkRecorderTest, AKeyHeldAtTheStopLeavesNoPressAndTheListShowsWhatWasStored) {
+  ASSERT_TRUE(OpenWithMacros());
+  ASSERT_TRUE(ClickRecord());
+  Key(0xA2, false, 10);  // Ctrl held before the start
+  Key(0x41, true, 10);
+  Key(0x41, false, 10);
+  Key(0x42, true, 10);  // still held at the stop
+  backend->Pump();
+  ASSERT_TRUE(ClickRecord());
+  const std::vector<std::uint8_t> stored = {0x01, 0x01, 0xFE, 0x00, 0x0A, 0x82, 0x04, 0xFE, 0x00,
+                                            0x0A, 0x02, 0x04, 0xFE, 0x00, 0x0A, 0xFC, 0x00};
+  EXPECT_EQ(ReadBytes(LibraryFile()), FileOf({{L"Keep", stored}, {L"Other", {0x00}}}));
+  EXPECT_EQ(ShownRows(), (std::vector<std::wstring>{L"Control", L"10 ms", L"A", L"10 ms", L"A", L"10 ms"}));
+}
+
+TEST_F(VelkRecorderTest, NothingHappensWithoutASelectedMacro) {
+  ASSERT_TRUE(OpenWithMacros());
+  Macros()->NameList()->SelectItem(-1, true);
+  backend->Pump();
+  ASSERT_TRUE(ClickRecord());
+  EXPECT_EQ(FakeInputHook::RunningCount(), 0);
+  EXPECT_EQ(RecordButton()->GetText(), L"*042");
+}
+
+// Each way a recording ends: the hooks are gone, and (except when the window goes) the rows
+// recorded until then are stored and the page can be edited again.
+struct EndCase {
+  const char* name;
+  std::function<void(VelkRecorderTest&)> end;
+  bool kept;
+};
+
+class VelkRecorderEnds : public VelkRecorderTest, public ::testing::WithParamInterface<EndCase> {
+ public:
+  using VelkRecorderTest::backend;
+  using VelkRecorderTest::ClickRecord;
+  using VelkRecorderTest::Find;
+  using VelkRecorderTest::frame;
+  using VelkRecorderTest::page;
+  using VelkRecorderTest::stateDir;
+  using VelkRecorderTest::PumpUntil;
+};
+
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
+
+TEST_P(VelkRecorderEnds, RemovesTheHooks) {
+  ASSERT_TRUE(OpenWithMacros());
+  ASSERT_TRUE(ClickRecord());
+  ASSERT_EQ(FakeInputHook::RunningCount(), 1);
+  PointerLeavesButton();
+  TypeAbAndClick();
+  GetParam().end(*this);
+  backend->Pump();
+  EXPECT_EQ(FakeInputHook::RunningCount(), 0);
+  if (!GetParam().kept) return;
+  EXPECT_FALSE(Macros()->Recorder().Recording());
+  EXPECT_FALSE(EditingLocked());
+  EXPECT_EQ(RecordButton()->GetText(), L"*042");
+  EXPECT_EQ(ReadBytes(LibraryFile()), FileOf({{L"Keep", kAbClick}, {L"Other", {0x00}}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryWay, VelkRecorderEnds,
+    ::testing::Values(
+        EndCase{"RecordButton", [](VelkRecorderTest& t) { static_cast<VelkRecorderEnds&>(t).ClickRecord(); }, true},
+        EndCase{"AnotherTab",
+                [](VelkRecorderTest& t) {
+                  auto& e = static_cast<VelkRecorderEnds&>(t);
+                  ASSERT_TRUE(hl::Click(e.Find(L"advanced_Settings_Velk")));
+                  e.backend->Pump();
+                },
+                true},
+        EndCase{"DeviceLost",
+                [](VelkRecorderTest& t) {
+                  auto& e = static_cast<VelkRecorderEnds&>(t);
+                  emu::DeviceFiles(e.stateDir, emu::Family::Velk).SetPlugged(false);
+                  e.frame->CheckLostDevices();
+                  ASSERT_TRUE(e.PumpUntil([&] { return e.page->GetConnected() == 0; }));
+                },
+                true},
+        EndCase{"WindowClosed",
+                [](VelkRecorderTest& t) {
+                  auto& e = static_cast<VelkRecorderEnds&>(t);
+                  e.frame->DestroyNow();
+                  e.frame = nullptr;
+                  e.page = nullptr;
+                },
+                false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(VelkRecorderTest, AFullMacroEndsTheRecordingWithAMessageAndKeepsWhatFitted) {
+  ASSERT_TRUE(OpenWithMacros());
+  AnswerMessages();
+  ASSERT_TRUE(ClickRecord());
+  int events = 0;
+  while (FakeInputHook::RunningCount() == 1 && events < 500) {
+    Key(0x41, events % 2 == 0, 5);
+    backend->Pump();
+    ++events;
+  }
+  EXPECT_EQ(FakeInputHook::RunningCount(), 0) << "the recording ended";
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0], kit::TextTable::Global().Translate(L"*809"));
+  EXPECT_FALSE(Macros()->Recorder().Recording());
+  EXPECT_FALSE(EditingLocked());
+  // What fitted is stored: 5 bytes per event after the first, within the 224 bytes of a macro.
+  const mc::MacroRecord* keep = mc::ProcessMacroLibrary(mc::MacroFamily::Velk).records[0].get();
+  EXPECT_LE(keep->data.size(), 224u);
+  EXPECT_GE(keep->data.size(), 224u - 5u);
+  EXPECT_EQ(keep->data.back(), 0x00);
+  EXPECT_EQ(keep->data[keep->data.size() - 2], 0xFC);
+  EXPECT_EQ(ReadBytes(LibraryFile()), FileOf({{L"Keep", keep->data}, {L"Other", {0x00}}}));
+}
+
+TEST_F(VelkRecorderTest, HooksTheSystemRefusesAreToldAndNothingStarts) {
+  ASSERT_TRUE(OpenWithMacros());
+  AnswerMessages();
+  FakeInputHook::FailNextStart();
+  ASSERT_TRUE(ClickRecord());
+  EXPECT_EQ(FakeInputHook::RunningCount(), 0);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0], kit::TextTable::Global().Translate(L"*930"));
+  EXPECT_FALSE(Macros()->Recorder().Recording());
+  EXPECT_FALSE(EditingLocked());
+  EXPECT_EQ(ShownRows(), (std::vector<std::wstring>{L"A", L"A"})) << "the macro's rows stay";
+  // The next try works.
+  ASSERT_TRUE(ClickRecord());
+  EXPECT_EQ(FakeInputHook::RunningCount(), 1);
+  ASSERT_TRUE(ClickRecord());
+}
+
+}  // namespace
+}  // namespace velktest
