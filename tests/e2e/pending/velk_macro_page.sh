@@ -25,8 +25,8 @@ emu plug Velk >/dev/null
 
 # The macro folder of this Wine user: beside its temporary folder. Start without one, so that the
 # default groups are copied anew.
-temp_win="$("$WINE" cmd /c echo %TEMP% 2>/dev/null | tr -d '\r')"
-temp_unix="$("$WINE" winepath -u "$temp_win" 2>/dev/null | tr -d '\r')"
+temp_win="$("$WINE" cmd /c echo %TEMP% 2>/dev/null | tr -d '\r' | tail -n 1)"
+temp_unix="$("$WINE" winepath -u "$temp_win" 2>/dev/null | tr -d '\r' | tail -n 1)"
 macros="$(dirname "${temp_unix%/}")/Norvela_MacroBin"
 rm -rf "$macros"
 echo "macro folder: $macros"
@@ -67,19 +67,22 @@ dclick() {
   sleep 0.2
 }
 
-# Wait for the device to be read (the page is enabled), then open the macro tab.
-sleep 3
-click 673 79
-sleep 1
-shot "$main" "$work/velk_macro_tab.png"
-
-# The default groups were copied into the macro folder and are listed (rows of light text in the
-# name list).
+# The default groups were copied into the macro folder.
 for f in "$dist"/MacroMouseVelkData/*.hex; do
   [[ -f "$macros/MacroMouseVelkData/$(basename "$f")" ]] || { echo "default group $(basename "$f") not copied"; exit 1; }
 done
-text_pixels="$(convert "$work/velk_macro_tab.png" -crop 276x487+620+150 +repage -fill black +opaque '#E6EAF0' \
-  -fill white -opaque '#E6EAF0' -format '%[fx:round(mean*w*h)]' info: 2>/dev/null || echo 0)"
+# Once the device has been read the page is enabled: the macro tab then opens and lists the
+# groups (rows of light text in the name list). The first start in a new Wine prefix takes
+# longer, so the tab is tried until it shows them.
+text_pixels=0
+for i in $(seq 1 60); do
+  click 673 79
+  shot "$main" "$work/velk_macro_tab.png"
+  text_pixels="$(convert "$work/velk_macro_tab.png" -crop 276x487+620+150 +repage -fill black +opaque '#E6EAF0' \
+    -fill white -opaque '#E6EAF0' -format '%[fx:round(mean*w*h)]' info: 2>/dev/null || echo 0)"
+  (( text_pixels > 100 )) && break
+  sleep 1
+done
 echo "name list text pixels: $text_pixels"
 (( text_pixels > 100 )) || { echo "the macro tab lists no groups"; exit 1; }
 
