@@ -245,10 +245,24 @@ TEST_F(KitTest, TabLayoutSelectsOneChild) {
   };
   EXPECT_EQ(tabs->GetCurSel(), 1);
   EXPECT_EQ(visible(), (std::vector<bool>{false, true, false}));
+  backend->Pump();
+  w->seen.clear();
   EXPECT_TRUE(tabs->SelectItem(2));
   EXPECT_EQ(visible(), (std::vector<bool>{false, false, true}));
   EXPECT_FALSE(tabs->SelectItem(3));
   EXPECT_EQ(tabs->GetCurSel(), 2);
+  EXPECT_TRUE(tabs->SelectItem(2));  // already shown
+  // Listeners hear of the change once it happened, queued.
+  auto changes = [&] {
+    std::vector<std::pair<std::uintptr_t, std::intptr_t>> out;
+    for (const kittest::Seen& s : w->seen) {
+      if (s.type == kit::notify::kTabSelect && s.sender == L"tabs") out.emplace_back(s.wParam, s.lParam);
+    }
+    return out;
+  };
+  EXPECT_TRUE(changes().empty());
+  backend->Pump();
+  EXPECT_EQ(changes(), (std::vector<std::pair<std::uintptr_t, std::intptr_t>>{{2, 1}}));
 }
 
 TEST_F(KitTest, AttributeListsApplyQuotedPairs) {
