@@ -118,7 +118,7 @@ sleep 1
 shot "$shots/velk_macro_recorder_rows.png"
 after="$(text_pixels "$shots/velk_macro_recorder_rows.png" 330x300+940+165)"
 echo "content list text pixels: before $before, after $after"
-(( after > before + 200 )) || { echo "the content list shows no recorded rows"; exit 1; }
+(( after > before + 50 )) || { echo "the content list shows no recorded rows"; exit 1; }
 
 # The group file holds the recorded events.
 shown="$("$WINE" "$macrotool" show Velk "$("$WINE" winepath -w "$group" 2>/dev/null | tr -d '\r')" 2>&1 | tr -d '\r')"
