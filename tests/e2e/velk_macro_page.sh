@@ -88,7 +88,7 @@ echo "name list text pixels: $text_pixels"
 
 # The first group, then Add: the name dialog.
 click 700 163
-click 687 661
+click 687 627
 d="$(dialog)" || { echo "no name dialog"; exit 1; }
 shot "$d" "$work/velk_macro_edit_dialog.png"
 dclick "$d" 200 97
