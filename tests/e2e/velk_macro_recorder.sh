@@ -84,16 +84,23 @@ else
   echo "the console is under the main window"; exit 1
 fi
 
-# The device is read and the page enabled when the macro tab opens and lists the group.
+# The device is read and the page enabled when the macro tab opens and lists the group. A read
+# shows the profile tab again, so the tab has to list the group twice, a few seconds apart.
 listed=0
 for i in $(seq 1 60); do
   click 673 79
   shot "$work/tab.png"
   n="$(text_pixels "$work/tab.png" 276x487+620+150)"
-  if (( n > 50 )); then listed=1; break; fi
-  sleep 1
+  if (( n > 50 )); then
+    listed=$((listed + 1))
+    (( listed >= 2 )) && break
+    sleep 3
+  else
+    listed=0
+    sleep 1
+  fi
 done
-(( listed )) || { cp "$work/tab.png" "$shots/velk_macro_recorder_tab.png"; echo "the macro tab lists no group"; exit 1; }
+(( listed >= 2 )) || { cp "$work/tab.png" "$shots/velk_macro_recorder_tab.png"; echo "the macro tab lists no group"; exit 1; }
 
 # The macro "Rec" (the row under its group), then the record button.
 click 700 189
@@ -123,7 +130,7 @@ echo "content list text pixels: before $before, after $after"
 # The group file holds the recorded events.
 shown="$("$WINE" "$macrotool" show Velk "$("$WINE" winepath -w "$group" 2>/dev/null | tr -d '\r')" 2>&1 | tr -d '\r')"
 echo "$shown"
-events="$(echo "$shown" | sed -n '/"Rec"/,$p' | grep '^   ' | grep -v 'delay' | sed 's/^ *//' | tr '\n' ',')"
+events="$(echo "$shown" | sed -n '/"Rec"/,$p' | { grep '^   ' || true; } | { grep -v 'delay' || true; } | sed 's/^ *//' | tr '\n' ',')"
 delays="$(echo "$shown" | sed -n '/"Rec"/,$p' | grep -c '^   delay [0-9]* ms' || true)"
 echo "events: $events delays: $delays"
 [[ "$events" == "press left button,release left button,press A,release A,press B,release B," ]] || {
