@@ -115,6 +115,9 @@ class DevicePage : public kit::Container, public kit::INotifyUI, public kit::IDi
   // The device reported it is back after a restart (a family's reset callback, handed over).
   // Before its command's result is in, it is kept until then.
   void DeviceBack();
+  // A restarted device of this family tells it is back only by arriving again (it has no reset
+  // callback): the main window hands such an arrival to DeviceBack.
+  virtual bool RestartEndsWithArrival() const { return false; }
 
   // --- UI thread
   // Disabled root while not connected; otherwise enabled, then ShowModel.

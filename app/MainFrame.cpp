@@ -301,6 +301,11 @@ void MainFrame::JoinFinishedWorkers() {
 }
 
 void MainFrame::ReconnectLostDevices() {
+  // A device without a reset callback is back from its restart when it arrives.
+  for (Family family : dev::kAllFamilies) {
+    DevicePage* page = GetPage(family);
+    if (page != nullptr && page->AwaitingRestart() && page->RestartEndsWithArrival()) page->DeviceBack();
+  }
   if (options_.arrivalsSuspended && options_.arrivalsSuspended()) return;
   std::vector<DevicePage*> absent;
   for (Family family : dev::kAllFamilies) {

@@ -16,9 +16,9 @@ using std::int32_t;
 using std::uint8_t;
 
 // The default profile images of each family are in device/ImageFamilies.h.
-constexpr MouseFamilyTraits kVelk{Family::Velk, 3, 2, 10, 7, true, true, true, false, 0};
-constexpr MouseFamilyTraits kDorn{Family::Dorn, 3, 3, 10, 10, false, false, false, false, 500};
-constexpr MouseFamilyTraits kQuill{Family::Quill, 2, 2, 7, 7, false, true, false, true, 0};
+constexpr MouseFamilyTraits kVelk{Family::Velk, 3, 2, 10, 7, true, true, true, false, 0, true};
+constexpr MouseFamilyTraits kDorn{Family::Dorn, 3, 3, 10, 10, false, false, false, false, 500, false};
+constexpr MouseFamilyTraits kQuill{Family::Quill, 2, 2, 7, 7, false, true, false, true, 0, false};
 
 // A read of one plain value: the model takes it only when the call succeeded.
 template <class Get>
@@ -49,6 +49,8 @@ int MouseProfileModel::ProfileCount() const {
 int MouseProfileModel::FireMacroCount() const {
   return IsStripVariant() ? traits().fireMacrosStrip : traits().fireMacros;
 }
+
+int MouseProfileModel::ActiveTable() const { return std::clamp(profileIndex, 0, std::max(ProfileCount() - 1, 0)); }
 
 MouseProfileModel EmptyModel(Family family) {
   MouseProfileModel model;

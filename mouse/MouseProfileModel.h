@@ -77,6 +77,8 @@ struct MouseFamilyTraits {
   bool hasSwitchTable;      // the lighting-mode switch table (Velk)
   bool hasComboKeys;        // combination-key groups and the random delay (Quill)
   int openDelayMs;          // pause before the device is opened for a connect (Dorn)
+  bool reportsRestart;      // a reset callback tells when a restarted device is back (Velk); the
+                            // others are read again when the device arrives after its restart
 };
 
 // Velk, Dorn or Quill; Velk's for any other family.
@@ -116,6 +118,8 @@ struct MouseProfileModel {
   // Key tables and recoil presets the device of the last read has.
   int ProfileCount() const;
   int FireMacroCount() const;
+  // The key table the active profile uses (a profile beyond the device's tables uses its last).
+  int ActiveTable() const;
 };
 
 using VelkDeviceModel = MouseProfileModel;

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <thread>
+#include <vector>
 
 namespace halvren::mouse {
 
@@ -20,11 +21,17 @@ ConnectResult ConnectMouseDevice(MouseProfileModel& model, MouseDevice& device, 
     result.outcome = ConnectOutcome::NotPresent;
     return result;
   }
+  return ReadMouseDevice(model, device, session);
+}
+
+ConnectResult ReadMouseDevice(MouseProfileModel& model, MouseDevice& device, const MouseSession& session) {
+  ConnectResult result;
   model.macros.clear();
   model.fireMacros.clear();
   model.stripLeds.clear();
   for (auto& table : model.keyTables) table.clear();
   model.cpiStages.clear();
+  model.ledKind = session.ledKind;
 
   std::int32_t status = 0;
   const std::int32_t readAll = device.ReadDeviceData(&status);
@@ -106,64 +113,151 @@ bool WriteRapidFireCommand(MouseProfileModel& model, MouseDevice& device, int sl
   return WriteRapidFireSlot(model, device, slot) && ok;
 }
 
+namespace {
+
+using A = MouseAction;
+
+constexpr MouseCommand kVelkCommands[] = {
+    {1, A::Profile},       {2, A::Sensitivity},     {3, A::Button},      {4, A::RapidFire, 0},
+    {5, A::RapidFire, 1},  {6, A::RapidFire, 2},    {7, A::PollingRate}, {8, A::Lighting},
+    {9, A::RestoreProfile, 0}, {10, A::SaveImage},  {11, A::ImportImage}, {12, A::StripLed},
+    {13, A::Sound},        {14, A::LedPower},       {15, A::RestoreProfile, 1}, {16, A::RestoreProfile, 2},
+};
+constexpr MouseCommand kDornCommands[] = {
+    {1, A::Profile},      {2, A::Sensitivity},  {3, A::Button},      {4, A::RapidFire, 0},
+    {5, A::RapidFire, 1}, {6, A::RapidFire, 2}, {7, A::PollingRate}, {8, A::Lighting},
+    {9, A::RestoreImage}, {10, A::SaveImage},   {11, A::ImportImage},
+};
+constexpr MouseCommand kQuillCommands[] = {
+    {1, A::Profile},       {2, A::Sensitivity},  {3, A::Button},       {4, A::RapidFire, 0},
+    {5, A::RapidFire, 1},  {6, A::RapidFire, 2}, {7, A::PollingRate},  {8, A::Lighting},
+    {9, A::RestoreProfile, 0}, {10, A::SaveImage}, {11, A::ImportImage}, {12, A::PressModes},
+    {13, A::RandomTime},   {14, A::RestoreProfile, 1}, {15, A::RestoreProfile, 2},
+};
+
+// The image calls of a Dorn or Quill page: the device is the one the page connected to and is not
+// opened again; while the page does not count as connected nothing reaches it.
+ImageDevice PageImageDevice(MouseDevice& device, const MouseSession& session) {
+  ImageDevice calls = MouseImageDevice(device, session.Open());
+  const bool connected = session.connected;
+  calls.open = [connected] { return connected ? 0 : -1; };
+  return calls;
+}
+
+}  // namespace
+
+std::span<const MouseCommand> CommandTable(device::Family family) {
+  switch (family) {
+    case device::Family::Velk: return kVelkCommands;
+    case device::Family::Dorn: return kDornCommands;
+    case device::Family::Quill: return kQuillCommands;
+    default: return {};
+  }
+}
+
+const MouseCommand* FindCommand(device::Family family, int code) {
+  for (const MouseCommand& command : CommandTable(family)) {
+    if (command.code == code) return &command;
+  }
+  return nullptr;
+}
+
+bool IsRestartingAction(MouseAction action) {
+  switch (action) {
+    case A::PollingRate:
+    case A::RestoreProfile:
+    case A::RestoreImage:
+    case A::ImportImage: return true;
+    default: return false;
+  }
+}
+
 CommandOutcome RunVelkCommand(int code, MouseProfileModel& model, VelkPageState& page, MouseDevice& device,
                               const MouseSession& session) {
+  return RunMouseCommand(code, model, page, device, session);
+}
+
+CommandOutcome RunMouseCommand(int code, MouseProfileModel& model, VelkPageState& page, MouseDevice& device,
+                               const MouseSession& session) {
   CommandOutcome out;
-  if (code < static_cast<int>(VelkCommand::CmdProfile) || code > static_cast<int>(VelkCommand::CmdRestoreProfile3)) {
-    return out;
-  }
+  const MouseCommand* command = FindCommand(model.family, code);
+  if (command == nullptr) return out;
   out.known = true;
-  const bool restarting = IsRestartingCommand(code);
-  if (restarting) {
+  const bool restarting = IsRestartingAction(command->action);
+  // Only Velk reports the end of a restart through its reset callback; Dorn and Quill are read
+  // again when the device arrives after it.
+  const bool resetCallback = restarting && model.traits().reportsRestart;
+  if (resetCallback) {
     // Before the write, so that a device that is back quickly finds the callback in place.
     VelkResetPending().store(1);
     device.SetResetCallback(session.resetCallback, session.context);
   }
+  // Velk opens the device again for an image; Dorn and Quill use the device the page connected to.
+  const ImageDevice images = model.traits().reportsRestart ? MouseImageDevice(device, session.Open())
+                                                           : PageImageDevice(device, session);
 
   bool ok = false;
   auto restore = [&](int profile) {
     out.clearPollingIcons = true;
-    out.image = RestoreProfile(device, session.Open(), session.programFolder, profile, page.imagePath,
-                               session.Pointer(), session.PointerSystemOrDefault());
+    page.imagePath = DefaultImagePath(model.family, session.programFolder, profile);
+    PointerSettings& pointer = session.Pointer();
+    platform::PointerSystem& system = session.PointerSystemOrDefault();
+    out.image = RestoreDefaultImage(images, session.programFolder, profile, [&] { ResetPointerSettings(pointer, system); });
     return *out.image == ImageStatus::Done;
   };
-  switch (static_cast<VelkCommand>(code)) {
-    case VelkCommand::CmdProfile: ok = WriteProfileIndex(model, device); break;
-    case VelkCommand::CmdSensitivity: ok = WriteSensitivity(model, device, page.pendingStage); break;
-    case VelkCommand::CmdButton: ok = WriteButton(model, device, model.profileIndex, page.pendingButton); break;
-    case VelkCommand::CmdRapidFire1:
-    case VelkCommand::CmdRapidFire2:
-    case VelkCommand::CmdRapidFire3: {
-      const int slot = code - static_cast<int>(VelkCommand::CmdRapidFire1);
-      ok = WriteRapidFireCommand(model, device, slot, page.rapidFire[static_cast<std::size_t>(slot)]);
-      break;
+  // The image the page chose (a reset button names one of the default images): the pointer
+  // settings go back to their defaults once the image is found whole, then it is written with
+  // write mode 1.
+  auto restoreImage = [&] {
+    out.clearPollingIcons = true;
+    std::vector<std::uint8_t> image;
+    ImageResult checked = ReadImageFile(model.family, page.imagePath, ProcessImageFiles(), image);
+    checked.transfer = ImageTransfer::Restore;
+    if (checked.status != ImageStatus::Done) {
+      out.image = checked;
+      return false;
     }
-    case VelkCommand::CmdPollingRate:
-      page.rateChanged.store(true);
+    ResetPointerSettings(session.Pointer(), session.PointerSystemOrDefault());
+    out.image = WriteImageToDevice(images, page.imagePath, 1);
+    return *out.image == ImageStatus::Done;
+  };
+  switch (command->action) {
+    case A::Profile: ok = WriteProfileIndex(model, device); break;
+    case A::Sensitivity: ok = WriteSensitivity(model, device, page.pendingStage); break;
+    case A::Button: ok = WriteButton(model, device, model.ActiveTable(), page.pendingButton); break;
+    case A::RapidFire:
+      ok = WriteRapidFireCommand(model, device, command->index, page.rapidFire[static_cast<std::size_t>(command->index)]);
+      break;
+    case A::PollingRate:
+      if (resetCallback) page.rateChanged.store(true);
       ok = WritePollingRate(model, device);
       if (!ok) page.rateChanged.store(false);
       break;
-    case VelkCommand::CmdLighting: ok = WriteLighting(model, device); break;
-    case VelkCommand::CmdRestoreProfile1: ok = restore(0); break;
-    case VelkCommand::CmdRestoreProfile2: ok = restore(1); break;
-    case VelkCommand::CmdRestoreProfile3: ok = restore(2); break;
-    case VelkCommand::CmdSaveImage:
-      out.image = SaveImage(device, session.Open(), page.imagePath);
+    case A::Lighting: ok = WriteLighting(model, device); break;
+    case A::RestoreProfile: ok = restore(command->index); break;
+    case A::RestoreImage: ok = restoreImage(); break;
+    case A::SaveImage:
+      out.image = SaveDeviceImage(images, page.imagePath);
       ok = *out.image == ImageStatus::Done;
       break;
-    case VelkCommand::CmdImportImage:
-      out.image = WriteImageFile(device, session.Open(), page.imagePath, 0);
+    case A::ImportImage:
+      out.image = WriteImageToDevice(images, page.imagePath, 0);
       ok = *out.image == ImageStatus::Done;
       break;
-    case VelkCommand::CmdStripLed: ok = WriteStripLed(model, device, page.pendingStripLed); break;
-    case VelkCommand::CmdSound: ok = WriteSoundSettings(model, device); break;
-    case VelkCommand::CmdLedPower: ok = WriteLedPower(model, device); break;
+    case A::StripLed: ok = WriteStripLed(model, device, page.pendingStripLed); break;
+    case A::Sound: ok = WriteSoundSettings(model, device); break;
+    case A::LedPower: ok = WriteLedPower(model, device); break;
+    case A::PressModes:
+      page.pressModes = ApplyPressModes(model, page.pressModes);
+      ok = WriteComboGroups(model, device);
+      break;
+    case A::RandomTime: ok = WriteRandomTime(model, device); break;
   }
   out.succeeded = ok;
   if (restarting) {
     if (ok) {
       out.awaitingRestart = true;
-    } else {
+    } else if (resetCallback) {
       // Nothing was written, so nothing restarts: do not wait for a restart that never comes.
       VelkResetPending().store(0);
     }

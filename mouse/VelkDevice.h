@@ -9,6 +9,7 @@
 
 #include <array>
 #include <atomic>
+#include <span>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -19,6 +20,7 @@
 #include "mouse/MouseProfileModel.h"
 #include "mouse/PointerSettings.h"
 #include "mouse/ProfileFiles.h"
+#include "mouse/QuillPressModes.h"
 #include "platform/FileDialogs.h"
 #include "platform/PointerSystem.h"
 
@@ -37,6 +39,11 @@ struct MouseSession {
   device::ChangeCallback changeCallback = nullptr;
   device::ResetCallback resetCallback = nullptr;
   void* context = nullptr;
+  // Quill: the lighting kind passed with the speed (0 "RGB", 1 another), from the page's layout.
+  std::int32_t ledKind = 1;
+  // Dorn and Quill write an image only while their page counts as connected (the device is not
+  // opened again for it).
+  bool connected = true;
 
   DeviceOpen Open() const { return {ids, fireMacroFlag}; }
   PointerSettings& Pointer() const;
@@ -59,6 +66,8 @@ struct ConnectResult {
 // then every group into the model; registers the change callback on success. On Connected the
 // page also clears the recoil editor's selection, sets its connected flag and refreshes.
 ConnectResult ConnectMouseDevice(MouseProfileModel& model, MouseDevice& device, const MouseSession& session);
+// The same after the device was opened: read-all, then every group.
+ConnectResult ReadMouseDevice(MouseProfileModel& model, MouseDevice& device, const MouseSession& session);
 
 // ---- Commands ---------------------------------------------------------------------------------
 
@@ -84,6 +93,39 @@ enum class VelkCommand : int {
 // Commands 7, 9, 11, 15 and 16 make the device restart.
 bool IsRestartingCommand(int code);
 
+// What a command number of a mouse page does. The families share the actions and number them
+// differently (CommandTable).
+enum class MouseAction {
+  Profile,
+  Sensitivity,
+  Button,
+  RapidFire,       // slot `index`
+  PollingRate,     // restarts
+  Lighting,
+  RestoreProfile,  // default profile `index`; restarts
+  RestoreImage,    // pointer settings reset, then the image of imagePath with write mode 1; restarts
+  SaveImage,
+  ImportImage,     // restarts
+  StripLed,
+  Sound,
+  LedPower,
+  PressModes,      // the button press modes and the combination-key groups
+  RandomTime,      // the random delay time
+};
+
+struct MouseCommand {
+  int code;
+  MouseAction action;
+  int index = 0;
+};
+
+// The command numbers of the Velk, Dorn or Quill page; empty for another family.
+std::span<const MouseCommand> CommandTable(device::Family family);
+// The entry of `code` in the family's table, or null.
+const MouseCommand* FindCommand(device::Family family, int code);
+// After these the device restarts and the page waits for it.
+bool IsRestartingAction(MouseAction action);
+
 // The rapid-fire fields of one slot as the page holds them: the number in the count edit (shot
 // count, 1 to 16), the number in the time edit, the continuous check box.
 struct RapidFireFields {
@@ -103,6 +145,9 @@ struct VelkPageState {
   std::atomic<bool> rateChanged{false};
   std::filesystem::path imagePath;    // save, import, restore
   std::array<RapidFireFields, kFireSlotCount> rapidFire{};
+  // Quill: the press-mode check boxes when the command was asked for; the command leaves them as
+  // the page must show them afterwards.
+  PressModeBoxes pressModes;
 };
 
 struct CommandOutcome {
@@ -117,7 +162,10 @@ struct CommandOutcome {
   std::optional<ImageResult> image;
 };
 
-// The worker side of the page's command `code`: writes exactly what the command writes.
+// The worker side of command `code` of the model's family: writes exactly what the command writes.
+CommandOutcome RunMouseCommand(int code, MouseProfileModel& model, VelkPageState& page, MouseDevice& device,
+                               const MouseSession& session);
+// The Velk page's commands (RunMouseCommand over a Velk model).
 CommandOutcome RunVelkCommand(int code, MouseProfileModel& model, VelkPageState& page, MouseDevice& device,
                               const MouseSession& session);
 

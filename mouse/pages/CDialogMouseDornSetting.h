@@ -1,13 +1,17 @@
-// The configuration page of the Dorn family.
-//
-// The shared part (connected flag, listening, read and connection-error notifications, the
-// connect and command shapes) is app::DevicePage; this class adds the family's model, read
-// sequence, commands and view through the DevicePage hooks.
+// The configuration page of the Dorn family: the shared mouse page with Dorn's description (its
+// six lighting effects, lighting on tab 3 and recoil presets on tab 4, reset buttons that name a
+// default image). The device has no reset callback: after a restarting command the page stays
+// disabled until the device arrives again and has been read anew.
 #pragma once
 
-#include "app/DevicePage.h"
+#include "mouse/pages/MouseSettingPage.h"
 
-class CDialogMouseDornSetting : public app::DevicePage {
+class CDialogMouseDornSetting : public mousepage::MouseSettingPage {
  public:
   explicit CDialogMouseDornSetting(app::MainFrame* frame);
+  bool RestartEndsWithArrival() const override { return true; }
+
+ protected:
+  // imagePath = default image n beside the program, then the restore of that image.
+  void OnResetButton(int n) override;
 };

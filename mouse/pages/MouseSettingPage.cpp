@@ -1,11 +1,19 @@
 #include "mouse/pages/MouseSettingPage.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "app/Localisation.h"
 #include "app/MainFrame.h"
 #include "device/Notifications.h"
 #include "keys/AssignmentText.h"
+#include "keys/dialogs/FireKeyEdit.h"
+#include "keys/dialogs/KeyEdit.h"
+#include "keys/dialogs/MouseKeyEditHost.h"
+#include "macro/pages/MacroManagerPage.h"
+#include "mouse/ImageFileMessages.h"
+#include "mouse/MacroDevicePorts.h"
 #include "mouse/picker/ColorPicker.h"
 #include "platform/FileDialogs.h"
 #include "platform/ShellOpen.h"
@@ -17,12 +25,6 @@ namespace dev = halvren::device;
 namespace keys = halvren::keys;
 
 namespace {
-
-// Lighting effect options in code order (0 to 6).
-constexpr std::array<const wchar_t*, 7> kLightingOptions = {
-    L"result_LED_mode_DPI_color_breath", L"result_LED_mode_Colorful_light", L"result_LED_mode_rainbow",
-    L"result_LED_mode_flow_light",       L"result_LED_mode_waltz",          L"result_LED_mode_4_seasons",
-    L"result_LED_mode_off"};
 
 constexpr std::array<const wchar_t*, 3> kProfileButtons = {L"profile1", L"profile2", L"profile3"};
 constexpr std::array<const wchar_t*, 3> kProfileOptions = {L"option_profile1", L"option_profile2",
@@ -36,6 +38,14 @@ keys::MouseFamily KeysFamily(dev::Family family) {
     case dev::Family::Dorn: return keys::MouseFamily::Dorn;
     case dev::Family::Quill: return keys::MouseFamily::Quill;
     default: return keys::MouseFamily::Velk;
+  }
+}
+
+halvren::macro::MacroFamily MacroFamilyOf(dev::Family family) {
+  switch (family) {
+    case dev::Family::Dorn: return halvren::macro::MacroFamily::Dorn;
+    case dev::Family::Quill: return halvren::macro::MacroFamily::Quill;
+    default: return halvren::macro::MacroFamily::Velk;
   }
 }
 
@@ -79,7 +89,14 @@ MouseSettingPage::MouseSettingPage(app::MainFrame* frame, MousePageSpec pageSpec
       names_(std::wstring(dev::Info(pageSpec.family).controlSuffix)),
       spec_(std::move(pageSpec)) {}
 
+MouseSettingPage::~MouseSettingPage() = default;
+
 pm::MouseProfileModel& MouseSettingPage::Model() const { return pm::ProcessModel(spec_.family); }
+
+pm::MouseDevice* MouseSettingPage::Device() {
+  if (device_ == nullptr && GetMainFrame() != nullptr) device_ = pm::LibraryMouseDevice(Devices(), spec_.family);
+  return device_.get();
+}
 
 kit::Control* MouseSettingPage::Ctl(std::wstring_view base) const {
   return GetRoot() != nullptr ? GetRoot()->FindSubControl(names_(base)) : nullptr;
@@ -121,7 +138,7 @@ void MouseSettingPage::OnPageBuilt() {
 
   // Buttons per key table: the user data of the caption container, else its number of children.
   buttonCount_ = 0;
-  if (kit::Control* captions = Ctl(L"profile_page")) {
+  if (kit::Control* captions = Ctl(spec_.buttonCountControl)) {
     int n = 0;
     if (ParseDecimal(captions->GetUserData(), n)) {
       buttonCount_ = n;
@@ -135,7 +152,21 @@ void MouseSettingPage::OnPageBuilt() {
   singleProfileButton_ = single != nullptr && single->IsVisible();
   kit::Control* fire = Ctl(L"fire_macro_Settings");
   fireMacroSupported_ = fire != nullptr && fire->IsVisible();
-  sevenPresets_ = fireMacroSupported_ && fire->GetUserData() == L"7";
+  sevenPresets_ = spec_.sevenPresetsFromLayout && fireMacroSupported_ && fire->GetUserData() == L"7";
+
+  kit::Control* speed = Ctl(L"result_mode_speed");
+  ledKind_ = speed != nullptr && speed->GetUserData() == L"RGB" ? 0 : 1;
+
+  lighting_.clear();
+  for (std::size_t i = 0; i < spec_.lightingOptions.size(); ++i) {
+    const std::wstring name = names_(spec_.lightingOptions[i]);
+    int code = static_cast<int>(i);
+    if (spec_.lightingCodesFromLayout) {
+      kit::Control* option = root->FindSubControl(name);
+      if (option == nullptr || !ParseDecimal(option->GetUserData(), code)) code = 0;
+    }
+    lighting_.emplace_back(name, code);
+  }
 
   auto* firstSlider = dynamic_cast<kit::Slider*>(Ctl(L"result_DPI%d_slider", 1));
   kit::Control* firstEdit = Ctl(L"result_DPI%d_edit", 1);
@@ -143,12 +174,137 @@ void MouseSettingPage::OnPageBuilt() {
   labels_ = BuildSensitivityLabels(firstEdit != nullptr ? std::wstring_view(firstEdit->GetUserData()) : L"", positions);
 
   pointer_.emplace(names_, root);
+  Device();  // bound on the UI thread, before any worker runs
+}
+
+// ---- the sub-pages and dialogs ------------------------------------------------------------------
+
+kit::Control* MouseSettingPage::CreateControl(std::wstring_view className) {
+  if (kit::EqualsNoCase(className, names_(L"FireMacroSettingPage"))) {
+    halvren::keys::FireKeyEditServices services;
+    services.model = [this]() -> pm::MouseProfileModel& { return Model(); };
+    services.device = [this] { return Device(); };
+    services.sevenPresets = [this] { return SevenRecoilPresets(); };
+    services.pickColour = [this](std::uint32_t current) { return PickColour(current); };
+    switch (spec_.family) {
+      case dev::Family::Dorn: recoil_ = new halvren::keys::FireKeyEdit_Dorn(std::move(services)); break;
+      case dev::Family::Quill: recoil_ = new halvren::keys::FireKeyEdit_Quill(std::move(services)); break;
+      default: recoil_ = new halvren::keys::FireKeyEdit_Velk(std::move(services)); break;
+    }
+    return recoil_;
+  }
+  auto* page = halvren::macro::pages::CreateMacroPage(className, MacroFamilyOf(spec_.family), GetMainFrame());
+  if (page == nullptr) return app::DevicePage::CreateControl(className);
+  macroPage_ = page;
+  page->SetDeviceSide([this] { return MacroDeviceSide(); });
+  return page;
+}
+
+// What the macro page changes on the device: the device's macro list and the key tables of the
+// model, through the family's macro entry points. Nothing is on the device while it is not connected.
+halvren::macro::TransferTarget MouseSettingPage::MacroDeviceSide() {
+  halvren::macro::TransferTarget target;
+  target.family = MacroFamilyOf(spec_.family);
+  pm::MouseDevice* device = Device();
+  if (GetConnected() != 1 || device == nullptr) return target;
+  if (macroPort_ == nullptr) macroPort_ = std::make_unique<pm::MouseMacroPort>(*device);
+  target.port = macroPort_.get();
+  target.deviceMacros = &Model().macros;
+  target.keyTables = &Model().keyTables;
+  target.profiles = Model().ProfileCount();
+  target.library = &halvren::macro::ProcessMacroLibrary(target.family);
+  return target;
+}
+
+bool MouseSettingPage::EditAssignment(keys::ButtonAssignment& entry) {
+  keys::MousePageFlags flags;
+  flags.fireMacroSupported = FireMacroSupported();
+  flags.sevenPresets = SevenRecoilPresets();
+  keys::MouseKeyEditHost host(Model(), Device(), flags, app::ProgramTexts());
+  switch (spec_.family) {
+    case dev::Family::Dorn: return keys::KeyEdit_Dorn(GetMainFrame(), host, entry).Run();
+    case dev::Family::Quill: return keys::KeyEdit_Quill(GetMainFrame(), host, entry).Run();
+    default: return keys::KeyEdit_Velk(GetMainFrame(), host, entry).Run();
+  }
+}
+
+void MouseSettingPage::OnRecoilTabShown() {
+  if (recoil_ != nullptr) recoil_->ShowIfNone();
+}
+
+// ---- device work (device worker) ----------------------------------------------------------------
+
+pm::MouseSession MouseSettingPage::Session() const {
+  pm::MouseSession session;
+  session.ids = Devices().Identity().Ids(spec_.family);
+  session.fireMacroFlag = GetOpenArgs().fireMacroFlag;
+  session.buttonCount = ButtonCount();
+  session.programFolder = ProgramFolder();
+  session.ledKind = ledKind_;
+  session.connected = GetConnected() == 1;
+  // The change callback is the page base's (registered after the read).
+  session.changeCallback = nullptr;
+  return session;
+}
+
+std::int32_t MouseSettingPage::OpenDevice() {
+  const int delay = pm::TraitsOf(spec_.family).openDelayMs;
+  if (delay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+  return app::DevicePage::OpenDevice();
+}
+
+app::DeviceRead MouseSettingPage::ReadFromDevice() {
+  app::DeviceRead read;
+  pm::MouseDevice* device = Device();
+  if (OpenDevice() != 0 || device == nullptr) return read;
+  auto fresh = std::make_unique<FreshMouseModel>(pm::EmptyModel(spec_.family));
+  const pm::ConnectResult connect = pm::ReadMouseDevice(fresh->model, *device, Session());
+  switch (connect.outcome) {
+    case pm::ConnectOutcome::NotPresent: return read;
+    case pm::ConnectOutcome::RecoveredWithDefaults:
+      // The device's own settings are unusable. The default profile was written and the device
+      // restarts and is read after its return, unless no usable default image was found.
+      if (std::optional<pm::UserMessage> message = pm::MessageFor(connect.recovery)) {
+        TellUser(message->textId, message->values);
+      }
+      read.outcome = app::ReadOutcome::Recovered;
+      return read;
+    case pm::ConnectOutcome::Connected: break;
+  }
+  read.outcome = app::ReadOutcome::Connected;
+  read.model = std::move(fresh);
+  freshRead_ = true;
+  RegisterCallbacks();
+  return read;
+}
+
+app::CommandResult MouseSettingPage::RunCommand(int code) {
+  pm::MouseDevice* device = Device();
+  if (device == nullptr) return {false, false};
+  const pm::CommandOutcome outcome = pm::RunMouseCommand(code, commandModel_, state_, *device, Session());
+  if (outcome.clearPollingIcons) {
+    MouseSettingPage* self = this;
+    PostToUi([self] { self->ShowPollingLevel(-1); });
+  }
+  if (outcome.image) {
+    if (std::optional<pm::UserMessage> message = pm::MessageFor(*outcome.image)) {
+      TellUser(message->textId, message->values);
+    }
+    // Refused, or gone: the page reads the device again and shows what it really holds, or that
+    // it is absent.
+    if (outcome.image->DeviceStateUnknown()) return {false, false};
+  }
+  return {outcome.succeeded || !outcome.known, outcome.awaitingRestart};
 }
 
 // ---- the model's hand-over ----------------------------------------------------------------------
 
 void MouseSettingPage::AdoptModel(std::unique_ptr<app::FreshModel> model) {
-  if (auto* fresh = dynamic_cast<FreshMouseModel*>(model.get())) Model() = std::move(fresh->model);
+  auto* fresh = dynamic_cast<FreshMouseModel*>(model.get());
+  if (fresh == nullptr) return;
+  // A brightness the device does not keep stays what the page had.
+  if (!fresh->model.traits().brightnessOnDevice) fresh->model.ledBrightness = Model().ledBrightness;
+  Model() = std::move(fresh->model);
 }
 
 void MouseSettingPage::PrepareCommand(int code) {
@@ -178,6 +334,8 @@ void MouseSettingPage::ShowModel() {
   ShowSensitivity();
   ShowPointerSettings();
   ShowLighting();
+  if (macroPage_ != nullptr) macroPage_->OnDeviceRead();
+  if (recoil_ != nullptr && freshRead_.exchange(false)) recoil_->ForgetSelection();
 }
 
 void MouseSettingPage::OnLanguageChanged() {
@@ -203,7 +361,7 @@ std::wstring MouseSettingPage::CaptionOf(const keys::ButtonAssignment& entry) {
 
 void MouseSettingPage::ShowCaption(int button) {
   const pm::MouseProfileModel& model = Model();
-  const auto& table = model.keyTables[static_cast<std::size_t>(std::clamp(model.profileIndex, 0, 2))];
+  const auto& table = model.keyTables[static_cast<std::size_t>(model.ActiveTable())];
   if (button < 1 || button > static_cast<int>(table.size())) return;
   SetTextOf(Trailed(L"profile_key", button), CaptionOf(table[static_cast<std::size_t>(button - 1)]));
 }
@@ -276,8 +434,10 @@ void MouseSettingPage::ShowPointerSettings() {
 void MouseSettingPage::ShowLighting() {
   const pm::MouseProfileModel& model = Model();
   SelectQuietly(Ctl(model.ledBrightness != 0 ? L"result_LED_light_all" : L"result_LED_light_half"));
-  if (model.ledMode >= 0 && model.ledMode < static_cast<int>(kLightingOptions.size())) {
-    SelectQuietly(Ctl(kLightingOptions[static_cast<std::size_t>(model.ledMode)]));
+  for (const auto& [name, code] : lighting_) {
+    if (code != model.ledMode) continue;
+    SelectQuietly(GetRoot()->FindSubControl(name));
+    break;
   }
   if (auto* slider = dynamic_cast<kit::Slider*>(Ctl(L"result_mode_speed"))) slider->SetValue(model.ledSpeed);
 }
@@ -394,19 +554,22 @@ bool MouseSettingPage::OnClick(const std::wstring& name) {
     if (auto* single = dynamic_cast<kit::Button*>(tabs_[3].first)) single->SetNormalImage(tabs_[3].second.pushed);
     return true;
   }
-  const std::array<int, 4> tabOf = {kMacroTab, kAdvancedTab, HasStripEditor() ? kStripTab : kLightingTab, kRecoilTab};
+  const std::array<int, 4> tabOf = {kMacroTab, kAdvancedTab, HasStripEditor() ? spec_.tabs.strip : spec_.tabs.lighting,
+                                    spec_.tabs.recoil};
   for (std::size_t t = 0; t < kTabButtons.size(); ++t) {
     if (!is(kTabButtons[t])) continue;
     ResetTabLook();
     const auto& [control, look] = tabs_[4 + t];
     tabLook_.Select(control, look, /*keepTextColor=*/t == 2);
     SelectTab(tabOf[t]);
-    if (tabOf[t] == kRecoilTab) OnRecoilTabShown();
-    if (tabOf[t] == kStripTab) OnStripTabShown();
+    if (t == 3) OnRecoilTabShown();
+    if (t == 2 && HasStripEditor()) OnStripTabShown();
     return true;
   }
-  if (const int r = names_.TrailingNumberOf(name, L"reset_data", 1, 3)) {
-    PostCommand(spec_.commands.restoreProfile[static_cast<std::size_t>(r - 1)]);
+  const int reset = spec_.resetNumberTrails ? names_.TrailingNumberOf(name, spec_.resetButton, 1, 3)
+                                            : names_.NumberOf(name, spec_.resetButton, 1, 3);
+  if (reset != 0) {
+    OnResetButton(reset);
     return true;
   }
   if (is(L"save_data") || is(L"import_data")) {
@@ -476,9 +639,9 @@ bool MouseSettingPage::OnSelectChanged(kit::Notification& msg, const std::wstrin
     PostCommand(spec_.commands.pollingRate);
     return true;
   }
-  for (std::size_t code = 0; code < kLightingOptions.size(); ++code) {
-    if (!kit::EqualsNoCase(name, names_(kLightingOptions[code]))) continue;
-    model.ledMode = static_cast<std::int32_t>(code);
+  for (const auto& [option, code] : lighting_) {
+    if (!kit::EqualsNoCase(name, option)) continue;
+    model.ledMode = code;
     PostCommand(spec_.commands.lighting);
     return true;
   }
@@ -536,13 +699,17 @@ bool MouseSettingPage::OnEditEvent(kit::Notification& msg, const std::wstring& n
 void MouseSettingPage::AssignButton(int button) {
   pm::MouseProfileModel& model = Model();
   if (button < 1 || button > static_cast<int>(model.keyTables[0].size())) return;
-  auto& table = model.keyTables[static_cast<std::size_t>(std::clamp(model.profileIndex, 0, 2))];
+  auto& table = model.keyTables[static_cast<std::size_t>(model.ActiveTable())];
   if (button > static_cast<int>(table.size())) return;  // a table that was read only in part
   keys::ButtonAssignment& entry = table[static_cast<std::size_t>(button - 1)];
   if (!EditAssignment(entry)) return;
   SetTextOf(Trailed(L"profile_key", button), CaptionOf(entry));
   state_.pendingButton = static_cast<std::int32_t>(entry.buttonIndex);
   PostCommand(spec_.commands.button);
+}
+
+void MouseSettingPage::OnResetButton(int n) {
+  PostCommand(spec_.commands.restoreProfile[static_cast<std::size_t>(n - 1)]);
 }
 
 std::optional<std::uint32_t> MouseSettingPage::PickColour(std::uint32_t current) {

@@ -1,13 +1,17 @@
-// The view side shared by the Velk, Dorn and Quill pages: one layout contract (names with the
-// family's suffix), the model of mouse/MouseProfileModel.h, and the same events. A family's page
-// derives from it, names its commands (MouseCommandNumbers) and does its device work in the
-// DevicePage hooks; everything here runs on the UI thread and only reads and edits the model.
+// The page shared by the Velk, Dorn and Quill families: one layout contract (names with the
+// family's suffix), the model of mouse/MouseProfileModel.h, the same events, the connect (open,
+// read-all, the read sequence into a fresh model), the numbered commands of the family's table
+// (mouse/VelkDevice.h) and the sub-pages (macro library, recoil editor) with the button assignment
+// dialog and the colour picker. A family's page gives its description (MousePageSpec) and
+// overrides only what its family does differently.
 //
 // Requests to the device leave as the family's write notification (queued, no sender) with a
 // command number as second parameter; the main window runs them on a device worker.
 #pragma once
 
 #include <array>
+#include <atomic>
+#include <memory>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -15,10 +19,20 @@
 
 #include "app/DevicePage.h"
 #include "keys/KeyCodes.h"
+#include "macro/MacroTransfer.h"
+#include "mouse/MouseDevice.h"
 #include "mouse/MouseProfileModel.h"
 #include "mouse/VelkDevice.h"
 #include "mouse/pages/MousePageParts.h"
 #include "mouse/pages/PointerSection.h"
+
+namespace halvren::macro::pages {
+class MacroManagerPage;
+}
+
+namespace halvren::keys {
+class FireKeyEdit;
+}
 
 namespace mousepage {
 
@@ -35,6 +49,14 @@ struct MouseCommandNumbers {
   int importImage = 11;
 };
 
+// Tabs of "Setting_switch" + suffix.
+struct MousePageTabs {
+  int strip = 3;     // the LED strip editor (strip variant of Velk)
+  int lighting = 4;
+  int recoil = 5;
+};
+
+// What a family's page looks like to the shared code.
 struct MousePageSpec {
   halvren::device::Family family = halvren::device::Family::Velk;
   std::wstring rootName;                 // "device_Mouse_Velk_page"
@@ -42,6 +64,22 @@ struct MousePageSpec {
   // Sent (second parameter 2) right before a sensitivity command when the current stage's colour
   // may have changed; empty when the family has no listener for it.
   std::wstring stageColourNotification;
+  MousePageTabs tabs;
+  // Lighting effect options (base names). With fixed codes the code of an option is its place in
+  // the list; otherwise its user data read as a decimal number (the layout decides).
+  std::vector<std::wstring> lightingOptions{L"result_LED_mode_DPI_color_breath", L"result_LED_mode_Colorful_light",
+                                            L"result_LED_mode_rainbow",          L"result_LED_mode_flow_light",
+                                            L"result_LED_mode_waltz",            L"result_LED_mode_4_seasons",
+                                            L"result_LED_mode_off"};
+  bool lightingCodesFromLayout = false;
+  // The control whose user data (or number of children) gives the buttons per key table.
+  std::wstring buttonCountControl = L"profile_page";
+  // The three reset buttons: base + suffix + "_" + n ("reset_data_Velk_1"), or, with
+  // resetNumberTrails false, the pattern's "%d" replaced by n ("reset_data1_Dorn").
+  std::wstring resetButton = L"reset_data";
+  bool resetNumberTrails = true;
+  // The recoil tab button's user data "7" asks for seven recoil presets (not on Quill).
+  bool sevenPresetsFromLayout = true;
 };
 
 // A mouse family's settings read on a device worker, swapped in on the UI thread.
@@ -53,6 +91,15 @@ struct FreshMouseModel : app::FreshModel {
 class MouseSettingPage : public app::DevicePage {
  public:
   MouseSettingPage(app::MainFrame* frame, MousePageSpec pageSpec);
+  ~MouseSettingPage() override;
+
+  // The settings the device work runs with (ids, fire-macro flag, button count, program folder).
+  virtual halvren::mouse::MouseSession Session() const;
+  // The macro page of tab 1 (made by CreateControl for the layout's macro page tag), or null.
+  halvren::macro::pages::MacroManagerPage* MacroPage() const { return macroPage_; }
+  // The recoil preset editor (null when the layout has none).
+  halvren::keys::FireKeyEdit* RecoilEditor() const { return recoil_; }
+  kit::Control* CreateControl(std::wstring_view className) override;
 
   // --- what the page holds (UI thread)
   halvren::mouse::MouseProfileModel& Model() const;
@@ -85,23 +132,31 @@ class MouseSettingPage : public app::DevicePage {
   void PostCommand(int code);
   void PostStageColour();
 
-  // Dialog hooks. The button assignment dialog edits `entry` in place and answers true for OK; until
-  // it exists nothing opens. PickColour runs the colour picker over the main window and answers the
-  // chosen 0xFFRRGGBB colour (nothing when cancelled).
-  virtual bool EditAssignment(halvren::keys::ButtonAssignment& entry) {
-    (void)entry;
-    return false;
-  }
+  const MousePageSpec& Spec() const { return spec_; }
+  halvren::mouse::MouseDevice* Device();
+
+  // Dialog hooks. The button assignment dialog of the family (KeyEdit_<family>) edits `entry` in
+  // place and answers true for OK. PickColour runs the colour picker over the main window and
+  // answers the chosen 0xFFRRGGBB colour (nothing when cancelled).
+  virtual bool EditAssignment(halvren::keys::ButtonAssignment& entry);
   virtual std::optional<std::uint32_t> PickColour(std::uint32_t current);
+  // Reset button n (1 to 3) was pressed. Default: the family's restore command of profile n.
+  virtual void OnResetButton(int n);
   // The lighting tab of this device: the strip editor's (3) or the basic lighting settings (4).
   virtual bool HasStripEditor() const { return false; }
-  // The recoil tab was just shown.
-  virtual void OnRecoilTabShown() {}
+  // The recoil tab was just shown: the editor shows its first preset unless one is chosen.
+  virtual void OnRecoilTabShown();
   // The strip editor's tab was opened (strip variant).
   virtual void OnStripTabShown() {}
 
   // DevicePage hooks.
   void OnPageBuilt() override;
+  // Dorn waits before the device is opened for a connect.
+  std::int32_t OpenDevice() override;
+  // Open, read-all (an unusable configuration gets the default profile instead), the family's
+  // read sequence into a fresh model, the change callback.
+  app::DeviceRead ReadFromDevice() override;
+  app::CommandResult RunCommand(int code) override;
   void ShowModel() override;
   void OnLanguageChanged() override;
   void OnPageNotify(kit::Notification& msg) override;
@@ -113,11 +168,12 @@ class MouseSettingPage : public app::DevicePage {
   void AdoptCommand(const app::CommandResult& result) override;
   // What the running command writes from (device worker only while it runs).
   halvren::mouse::MouseProfileModel commandModel_;
+  std::atomic<bool> freshRead_{false};  // a connect read the device; the recoil editor shows anew
 
   halvren::mouse::VelkPageState state_;
 
  private:
-  enum Tab { kProfileTab = 0, kMacroTab = 1, kAdvancedTab = 2, kStripTab = 3, kLightingTab = 4, kRecoilTab = 5 };
+  enum Tab { kProfileTab = 0, kMacroTab = 1, kAdvancedTab = 2 };
   void SelectTab(int index);
   void EnableStageRows(int count);
   void FillRapidFireFields(int slot);
@@ -128,6 +184,7 @@ class MouseSettingPage : public app::DevicePage {
   bool OnSelectChanged(kit::Notification& msg, const std::wstring& name);
   bool OnEditEvent(kit::Notification& msg, const std::wstring& name);
   std::wstring CaptionOf(const halvren::keys::ButtonAssignment& entry);
+  halvren::macro::TransferTarget MacroDeviceSide();
 
   PageNames names_;
   MousePageSpec spec_;
@@ -142,6 +199,13 @@ class MouseSettingPage : public app::DevicePage {
   std::vector<std::pair<kit::Control*, ButtonLook>> tabs_;  // every tab and profile button
   PollingRateIcons icons_;
   std::optional<PointerSection> pointer_;
+  std::vector<std::pair<std::wstring, int>> lighting_;  // option name, effect code
+  // The lighting kind passed with the speed: 0 when the speed slider's user data is exactly "RGB".
+  std::int32_t ledKind_ = 1;
+  std::unique_ptr<halvren::mouse::MouseDevice> device_;
+  std::unique_ptr<halvren::macro::MacroDevicePort> macroPort_;
+  halvren::macro::pages::MacroManagerPage* macroPage_ = nullptr;  // owned by the control tree
+  halvren::keys::FireKeyEdit* recoil_ = nullptr;                   // owned by the control tree
 };
 
 }  // namespace mousepage

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "app/Localisation.h"
+#include "device/Notifications.h"
 #include "emulator/core/DeviceMemory.h"
 #include "emulator/core/StateFolder.h"
 #include "mouse/PointerSettings.h"
@@ -33,6 +34,8 @@ halvren::device::DLLFunctionManager& EmulatedDevices() {
 
 std::wstring Wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
 
+emu::Family EmuFamily(Family family) { return static_cast<emu::Family>(static_cast<int>(family)); }
+
 }  // namespace
 
 int NotificationLog::Count(const std::wstring& type) const {
@@ -44,7 +47,7 @@ int NotificationLog::Count(const std::wstring& type) const {
 std::vector<std::intptr_t> NotificationLog::Writes() const {
   std::vector<std::intptr_t> out;
   for (const auto& e : entries) {
-    if (kit::EqualsNoCase(e.type, L"WRITE_VELKDATA")) out.push_back(e.lParam);
+    if (kit::EqualsNoCase(e.type, halvren::device::NotificationsOf(family).write)) out.push_back(e.lParam);
   }
   return out;
 }
@@ -70,11 +73,12 @@ void VelkPageTest::SetUp() {
   ::setenv("NORVELA_EMULATOR_POLL_MS", "20", 1);
   for (Family family : halvren::device::kAllFamilies) {
     emu::DeviceFiles files(stateDir, static_cast<emu::Family>(static_cast<int>(family)));
-    ASSERT_TRUE(files.SetPlugged(family == Family::Velk));
+    ASSERT_TRUE(files.SetPlugged(family == this->family));
   }
+  log.family = family;
 
   // Process-wide state a previous test may have changed.
-  halvren::mouse::VelkModel() = halvren::mouse::EmptyModel(Family::Velk);
+  for (Family f : {Family::Velk, Family::Dorn, Family::Quill}) halvren::mouse::ProcessModel(f) = halvren::mouse::EmptyModel(f);
   halvren::mouse::VelkResetPending().store(0);
   halvren::mouse::ProcessPointerSettings() = {};
   static_cast<platform::ScriptedFileDialogs&>(platform::SystemFileDialogs()).Clear();
@@ -96,6 +100,8 @@ void VelkPageTest::TearDown() {
   if (frame != nullptr && frame->IsAlive()) frame->DestroyNow();
   frame = nullptr;
   page = nullptr;
+  mouse = nullptr;
+  hooks = nullptr;
   backend.reset();
   kit::TextTable::Global().Clear();
   std::error_code ec;
@@ -104,10 +110,27 @@ void VelkPageTest::TearDown() {
 
 bool VelkPageTest::OpenPage() {
   app::MainFrameOptions options;
-  options.pages = [this](Family family, app::MainFrame* f) -> app::DevicePage* {
-    if (family != Family::Velk) return nullptr;
-    page = new TestVelkPage(f);
-    return page;
+  options.pages = [this](Family which, app::MainFrame* f) -> app::DevicePage* {
+    if (which != family) return nullptr;
+    switch (family) {
+      case Family::Dorn: {
+        auto* dorn = new TestDornPage(f);
+        mouse = dorn;
+        hooks = dorn;
+        return dorn;
+      }
+      case Family::Quill: {
+        auto* quill = new TestQuillPage(f);
+        mouse = quill;
+        hooks = quill;
+        return quill;
+      }
+      default:
+        page = new TestVelkPage(f);
+        mouse = page;
+        hooks = page;
+        return page;
+    }
   };
   options.readPointerSettings = [] {};
   options.arrivalsSuspended = [] { return halvren::mouse::VelkResetPending().load() == 1; };
@@ -121,7 +144,7 @@ bool VelkPageTest::OpenPage() {
     return false;
   }
   frame->GetPaintManager().AddNotifier(&log);
-  if (page == nullptr) return false;
+  if (mouse == nullptr) return false;
   return PumpUntil([&] { return log.Count(L"Update_Profile") > 0 && !frame->JobRunning(); });
 }
 
@@ -129,7 +152,13 @@ bool VelkPageTest::PumpUntil(const std::function<bool()>& done, std::chrono::mil
   return backend->PumpUntil(done, limit);
 }
 
-bool VelkPageTest::RootEnabled() const { return page != nullptr && page->GetRoot() != nullptr && page->GetRoot()->IsEnabled(); }
+bool VelkPageTest::RootEnabled() const { return mouse != nullptr && mouse->GetRoot() != nullptr && mouse->GetRoot()->IsEnabled(); }
+
+std::wstring VelkPageTest::N(std::wstring_view base) const {
+  return std::wstring(base) + std::wstring(halvren::device::Info(family).controlSuffix);
+}
+
+std::wstring VelkPageTest::N(std::wstring_view base, int trailing) const { return N(base) + L"_" + std::to_wstring(trailing); }
 
 bool VelkPageTest::Settle(std::chrono::milliseconds limit) {
   backend->Pump();
@@ -148,21 +177,22 @@ void VelkPageTest::UseVelkLayout(const std::function<void(std::string&)>& patch)
   for (const auto& entry : fs::directory_iterator(source)) {
     if (entry.path().filename() != "XML") fs::create_symlink(entry.path(), skin / entry.path().filename());
   }
+  const std::string file = "MousePage" + kit::ToUtf8(std::wstring(halvren::device::Info(family).controlSuffix)) + ".xml";
   for (const auto& entry : fs::directory_iterator(source / "XML")) {
-    if (entry.path().filename() != "MousePage_Velk.xml") fs::create_symlink(entry.path(), skin / "XML" / entry.path().filename());
+    if (entry.path().filename() != file) fs::create_symlink(entry.path(), skin / "XML" / entry.path().filename());
   }
-  std::ifstream in(source / "XML" / "MousePage_Velk.xml", std::ios::binary);
+  std::ifstream in(source / "XML" / file, std::ios::binary);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   patch(text);
-  std::ofstream(skin / "XML" / "MousePage_Velk.xml", std::ios::binary) << text;
+  std::ofstream(skin / "XML" / file, std::ios::binary) << text;
 }
 
-emu::Image VelkPageTest::DeviceImage() const { return emu::DeviceFiles(stateDir, emu::Family::Velk).Load(); }
+emu::Image VelkPageTest::DeviceImage() const { return emu::DeviceFiles(stateDir, EmuFamily(family)).Load(); }
 
 void VelkPageTest::StoreDeviceImage(const emu::Image& image) const {
   emu::Image sealed = image;
-  emu::Seal(emu::Family::Velk, sealed);
-  ASSERT_TRUE(emu::DeviceFiles(stateDir, emu::Family::Velk).Store(sealed));
+  emu::Seal(EmuFamily(family), sealed);
+  ASSERT_TRUE(emu::DeviceFiles(stateDir, EmuFamily(family)).Store(sealed));
 }
 
 void VelkPageTest::SetStripVariant(bool strip) const {

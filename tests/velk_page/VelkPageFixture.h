@@ -1,6 +1,7 @@
-// The Velk page under test: a headless main window whose only page is the Velk page (with its
-// dialog hooks answered by the test), a program folder with the skin and the default images, and
-// a fresh state folder of the emulated devices in which only the Velk mouse is plugged.
+// A mouse page under test (Velk unless the test chooses Dorn or Quill): a headless main window
+// whose only page is that family's page (with its dialog hooks answered by the test), a program
+// folder with the skin and the default images, and a fresh state folder of the emulated devices in
+// which only that family's mouse is plugged.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -20,21 +21,28 @@
 #include "kit/Kit.h"
 #include "kit/headless/HeadlessBackend.h"
 #include "kit/headless/Simulate.h"
+#include "mouse/pages/CDialogMouseDornSetting.h"
+#include "mouse/pages/CDialogMouseQuillSetting.h"
 #include "mouse/pages/CDialogMouseVelkSetting.h"
 
 namespace velktest {
 
-// The Velk page with the answers of the dialogs it would open.
-class TestVelkPage : public CDialogMouseVelkSetting {
- public:
-  using CDialogMouseVelkSetting::CDialogMouseVelkSetting;
+// The answers of the dialogs a mouse page would open.
+struct TestHooks {
   std::function<bool(halvren::keys::ButtonAssignment&)> onAssign;
   bool realDialogs = false;  // the button assignment dialog itself opens
   std::function<std::optional<std::uint32_t>(std::uint32_t)> onColour;
+};
+
+// A family's page with the test's answers.
+template <class Page>
+class TestPage : public Page, public TestHooks {
+ public:
+  using Page::Page;
 
  protected:
   bool EditAssignment(halvren::keys::ButtonAssignment& entry) override {
-    if (realDialogs) return CDialogMouseVelkSetting::EditAssignment(entry);
+    if (realDialogs) return Page::EditAssignment(entry);
     return onAssign ? onAssign(entry) : false;
   }
   std::optional<std::uint32_t> PickColour(std::uint32_t current) override {
@@ -42,13 +50,18 @@ class TestVelkPage : public CDialogMouseVelkSetting {
   }
 };
 
+using TestVelkPage = TestPage<CDialogMouseVelkSetting>;
+using TestDornPage = TestPage<CDialogMouseDornSetting>;
+using TestQuillPage = TestPage<CDialogMouseQuillSetting>;
+
 // The notification types the window's listeners saw, in order.
 class NotificationLog : public kit::INotifyUI {
  public:
   void Notify(kit::Notification& msg) override { entries.push_back({msg.type, msg.lParam}); }
   int Count(const std::wstring& type) const;
-  // Second parameters of the write requests, in order.
+  // Second parameters of the write requests of `family` (Velk unless told), in order.
   std::vector<std::intptr_t> Writes() const;
+  halvren::device::Family family = halvren::device::Family::Velk;
   struct Entry {
     std::wstring type;
     std::intptr_t lParam;
@@ -67,8 +80,14 @@ class VelkPageTest : public ::testing::Test {
   bool Settle(std::chrono::milliseconds limit = std::chrono::seconds(20));
   bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20));
 
-  // Replaces the Velk layout of the program folder by a copy with `patch` applied (before OpenPage).
+  // Replaces the family's layout of the program folder by a copy with `patch` applied (before OpenPage).
   void UseVelkLayout(const std::function<void(std::string&)>& patch);
+
+  // Control names of the family under test: N(L"profile2") -> "profile2_Dorn",
+  // N(L"profile_key", 3) -> "profile_key_Dorn_3".
+  std::wstring N(std::wstring_view base) const;
+  std::wstring N(std::wstring_view base, int trailing) const;
+  kit::Control* FindN(std::wstring_view base) const { return Find(N(base)); }
 
   halvren::emu::Image DeviceImage() const;
   void StoreDeviceImage(const halvren::emu::Image& image) const;
@@ -86,7 +105,11 @@ class VelkPageTest : public ::testing::Test {
 
   std::unique_ptr<kit::headless::HeadlessBackend> backend;
   app::MainFrame* frame = nullptr;
-  TestVelkPage* page = nullptr;
+  // The family whose page and device are under test (set before SetUp).
+  halvren::device::Family family = halvren::device::Family::Velk;
+  TestVelkPage* page = nullptr;                 // the Velk page (Velk only)
+  mousepage::MouseSettingPage* mouse = nullptr;  // the page of `family`
+  TestHooks* hooks = nullptr;                    // its dialog answers
   NotificationLog log;
   std::filesystem::path root;
   std::filesystem::path stateDir;
