@@ -55,6 +55,8 @@ int MouseProfileModel::ActiveTable() const { return std::clamp(profileIndex, 0, 
 MouseProfileModel EmptyModel(Family family) {
   MouseProfileModel model;
   model.family = family;
+  // A brightness the device does not keep starts at full.
+  if (!model.traits().brightnessOnDevice) model.ledBrightness = 1;
   return model;
 }
 

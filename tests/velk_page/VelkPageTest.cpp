@@ -7,6 +7,8 @@
 #include <array>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <tuple>
 
 #include "VelkPageFixture.h"
 #include "emulator/core/Control.h"
@@ -23,6 +25,7 @@ namespace {
 namespace hl = kit::headless;
 namespace pm = halvren::mouse;
 namespace emu = halvren::emu;
+using halvren::device::Family;
 using Settings = std::set<std::string>;
 
 std::wstring NormalImageOf(kit::Control* control) {
@@ -106,97 +109,115 @@ TEST_F(VelkPageTest, PageIsDisabledWithoutDeviceAndAfterItsConnectionError) {
 
 // ---- what each control writes ------------------------------------------------------------------------
 
+// One table for the Velk, Dorn and Quill pages: the same control of each family's page writes the
+// same settings to its device, unless the case names what differs for a family.
 struct WriteCase {
   const char* name;
   std::function<void(VelkPageTest&)> act;  // the user's action (may prepare the model first)
   std::vector<std::intptr_t> commands;
   Settings changed;
+  std::map<Family, Settings> changedOn = {};  // where a family's device differs
 };
 
 void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.name; }
 
-class VelkPageWrites : public VelkPageTest, public ::testing::WithParamInterface<WriteCase> {
+using FamilyWrite = std::tuple<Family, WriteCase>;
+
+class VelkPageWrites : public VelkPageTest, public ::testing::WithParamInterface<FamilyWrite> {
  public:
+  VelkPageWrites() { family = std::get<0>(GetParam()); }
   using VelkPageTest::Find;
   using VelkPageTest::FindAs;
-  TestVelkPage* Page() { return page; }
+  using VelkPageTest::N;
+  using VelkPageTest::Settle;
+  mousepage::MouseSettingPage* Page() { return mouse; }
+  TestHooks* Hooks() { return hooks; }
+  Family Fam() const { return family; }
 };
 
 TEST_P(VelkPageWrites, WritesExactlyItsSettings) {
+  const WriteCase& c = std::get<1>(GetParam());
   ASSERT_TRUE(OpenPage());
   ASSERT_TRUE(Settle());
   const emu::Image before = DeviceImage();
   log.entries.clear();
-  GetParam().act(*this);
+  c.act(*this);
   ASSERT_TRUE(Settle());
-  EXPECT_EQ(log.Writes(), GetParam().commands);
-  EXPECT_EQ(ChangedSettings(before, DeviceImage()), GetParam().changed);
+  EXPECT_EQ(log.Writes(), c.commands);
+  const auto own = c.changedOn.find(family);
+  EXPECT_EQ(ChangedSettings(before, DeviceImage()), own != c.changedOn.end() ? own->second : c.changed);
 }
 
-kit::Control* F(VelkPageWrites& t, const wchar_t* name) { return t.Find(name); }
+VelkPageWrites& W(VelkPageTest& t) { return static_cast<VelkPageWrites&>(t); }
+kit::Control* F(VelkPageTest& t, const wchar_t* base) { return W(t).Find(W(t).N(base)); }
+kit::Control* F(VelkPageTest& t, const wchar_t* base, int trailing) { return W(t).Find(W(t).N(base, trailing)); }
+
+// The lighting effect option of code 3 on each family's page.
+const wchar_t* LightingEffectThree(Family family) {
+  switch (family) {
+    case Family::Dorn: return L"result_LED_mode_Fixed_Color";
+    case Family::Quill: return L"result_LED_mode_3";
+    default: return L"result_LED_mode_flow_light";
+  }
+}
 
 const WriteCase kWriteCases[] = {
-    {"ProfileButton", [](VelkPageTest& t) { ASSERT_TRUE(hl::Click(F(static_cast<VelkPageWrites&>(t), L"profile2_Velk"))); },
-     {1}, {"profile"}},
+    {"ProfileButton", [](VelkPageTest& t) { ASSERT_TRUE(hl::Click(F(t, L"profile2"))); }, {1}, {"profile"}},
     // The stage check writes the current stage and the count, never a stage: the model's
     // unwritten value of stage 1 stays off the device.
     {"StageCheckWritesNoStage",
      [](VelkPageTest& t) {
-       auto& w = static_cast<VelkPageWrites&>(t);
-       w.Page()->Model().cpiStages[0].value = 99;
-       w.Page()->Model().cpiStages[0].red = 1;
-       ASSERT_TRUE(hl::Click(F(w, L"result_DPI4_check_Velk")));
+       W(t).Page()->Model().cpiStages[0].value = 99;
+       W(t).Page()->Model().cpiStages[0].red = 1;
+       ASSERT_TRUE(hl::Click(F(t, L"result_DPI4_check")));
      },
      {2}, {"cpiGear"}},
     {"ThreeStages",
      [](VelkPageTest& t) {
-       auto& w = static_cast<VelkPageWrites&>(t);
-       w.Page()->Model().cpiStages[2].value = 99;
-       ASSERT_TRUE(hl::SelectComboItem(w.FindAs<kit::Combo>(L"result_DPI_count_setting_Velk"), 2));
-       EXPECT_TRUE(Selected(F(w, L"result_DPI3_check_Velk")));
+       W(t).Page()->Model().cpiStages[2].value = 99;
+       ASSERT_TRUE(hl::SelectComboItem(dynamic_cast<kit::Combo*>(F(t, L"result_DPI_count_setting")), 2));
+       EXPECT_TRUE(Selected(F(t, L"result_DPI3_check")));
        for (int s = 1; s <= 7; ++s) {
-         EXPECT_EQ(F(w, (L"result_DPI" + std::to_wstring(s) + L"_slider_Velk").c_str())->IsEnabled(), s <= 3) << s;
-         EXPECT_EQ(F(w, (L"result_DPI" + std::to_wstring(s) + L"_color_Velk").c_str())->IsEnabled(), s <= 3) << s;
+         EXPECT_EQ(F(t, (L"result_DPI" + std::to_wstring(s) + L"_slider").c_str())->IsEnabled(), s <= 3) << s;
+         EXPECT_EQ(F(t, (L"result_DPI" + std::to_wstring(s) + L"_color").c_str())->IsEnabled(), s <= 3) << s;
        }
      },
      {2}, {"cpiCount", "cpiGear"}},
     // A moved slider writes its stage's value and colour besides count and current stage.
     {"MovedStageSlider",
      [](VelkPageTest& t) {
-       auto& w = static_cast<VelkPageWrites&>(t);
-       w.Page()->Model().cpiStages[3].blue = 7;  // changed in the model, unwritten so far
-       ASSERT_TRUE(hl::DragSlider(w.FindAs<kit::Slider>(L"result_DPI4_slider_Velk"), 20));
-       EXPECT_EQ(F(w, L"result_DPI4_edit_Velk")->GetText(), L"2000");
+       W(t).Page()->Model().cpiStages[3].blue = 7;  // changed in the model, unwritten so far
+       ASSERT_TRUE(hl::DragSlider(dynamic_cast<kit::Slider*>(F(t, L"result_DPI4_slider")), 20));
+       EXPECT_EQ(F(t, L"result_DPI4_edit")->GetText(), L"2000");
      },
      {2}, {"stage 4 value", "stage 4 colour"}},
     {"LightingEffect",
      [](VelkPageTest& t) {
-       auto& w = static_cast<VelkPageWrites&>(t);
-       ASSERT_TRUE(hl::Click(F(w, L"led_Settings_Velk")));
-       ASSERT_TRUE(hl::Click(F(w, L"result_LED_mode_rainbow_Velk")));
+       ASSERT_TRUE(hl::Click(F(t, L"led_Settings")));
+       ASSERT_TRUE(hl::Click(F(t, LightingEffectThree(W(t).Fam()))));
+       EXPECT_EQ(W(t).Page()->Model().ledMode, 3);
      },
      {8}, {"ledMode"}},
+    // Dorn keeps the brightness on the page only: the command sends speed and mode, which the
+    // device already has.
     {"HalfBrightness",
      [](VelkPageTest& t) {
-       auto& w = static_cast<VelkPageWrites&>(t);
-       ASSERT_TRUE(hl::Click(F(w, L"led_Settings_Velk")));
-       ASSERT_TRUE(hl::Click(F(w, L"result_LED_light_half_Velk")));
+       ASSERT_TRUE(hl::Click(F(t, L"led_Settings")));
+       ASSERT_TRUE(hl::Click(F(t, L"result_LED_light_half")));
+       EXPECT_EQ(W(t).Page()->Model().ledBrightness, 0);
      },
-     {8}, {"ledBrightness"}},
+     {8}, {"ledBrightness"}, {{Family::Dorn, {}}}},
     {"LightingSpeed",
      [](VelkPageTest& t) {
-       auto& w = static_cast<VelkPageWrites&>(t);
-       ASSERT_TRUE(hl::Click(F(w, L"led_Settings_Velk")));
-       ASSERT_TRUE(hl::DragSlider(w.FindAs<kit::Slider>(L"result_mode_speed_Velk"), 7));
+       ASSERT_TRUE(hl::Click(F(t, L"led_Settings")));
+       ASSERT_TRUE(hl::DragSlider(dynamic_cast<kit::Slider*>(F(t, L"result_mode_speed")), 7));
      },
      {8}, {"ledSpeed"}},
     // Continuous fire of slot 1 rewrites the second profile's assignment of that slot.
-    {"ContinuousFire", [](VelkPageTest& t) { ASSERT_TRUE(hl::Click(F(static_cast<VelkPageWrites&>(t), L"result_fire_continue1_Velk"))); },
-     {4}, {"key 2 5"}},
+    {"ContinuousFire", [](VelkPageTest& t) { ASSERT_TRUE(hl::Click(F(t, L"result_fire_continue1"))); }, {4}, {"key 2 5"}},
     {"IntervalEdit",
      [](VelkPageTest& t) {
-       auto& w = static_cast<VelkPageWrites&>(t);
-       auto* edit = w.FindAs<kit::Edit>(L"result_fire_time2_Velk");
+       auto* edit = dynamic_cast<kit::Edit*>(F(t, L"result_fire_time2"));
        edit->SetText(L"");
        ASSERT_TRUE(hl::TypeText(edit, L"800"));
        ASSERT_TRUE(hl::LeaveEdit(edit));
@@ -205,37 +226,52 @@ const WriteCase kWriteCases[] = {
     // A caption opens the assignment dialog; OK writes that button of the active profile.
     {"ButtonAssignment",
      [](VelkPageTest& t) {
-       auto& w = static_cast<VelkPageWrites&>(t);
-       w.Page()->onAssign = [](halvren::keys::ButtonAssignment& entry) {
+       W(t).Hooks()->onAssign = [](halvren::keys::ButtonAssignment& entry) {
          entry.type = 1;
          entry.param1 = 2;  // right button
          return true;
        };
-       ASSERT_TRUE(hl::Click(F(w, L"profile_key_Velk_1")));
-       EXPECT_EQ(w.Page()->PageState().pendingButton, 0);
-       EXPECT_EQ(F(w, L"profile_key_Velk_1")->GetText(), F(w, L"profile_key_Velk_2")->GetText());
+       ASSERT_TRUE(hl::Click(F(t, L"profile_key", 1)));
+       EXPECT_EQ(W(t).Page()->PageState().pendingButton, 0);
+       EXPECT_EQ(F(t, L"profile_key", 1)->GetText(), F(t, L"profile_key", 2)->GetText());
      },
      {3}, {"key 1 1"}},
+    // The second profile's button: its own table.
+    {"ButtonOfTheSecondProfile",
+     [](VelkPageTest& t) {
+       ASSERT_TRUE(hl::Click(F(t, L"profile2")));
+       ASSERT_TRUE(W(t).Settle());
+       W(t).Hooks()->onAssign = [](halvren::keys::ButtonAssignment& entry) {
+         entry.type = 1;
+         entry.param1 = 2;
+         return true;
+       };
+       ASSERT_TRUE(hl::Click(F(t, L"profile_key", 3)));
+     },
+     {1, 3}, {"profile", "key 2 3"}},
     // A cancelled assignment and a caption beyond the table write nothing.
     {"CancelledAssignment",
      [](VelkPageTest& t) {
-       auto& w = static_cast<VelkPageWrites&>(t);
        int opened = 0;
-       w.Page()->onAssign = [&opened](halvren::keys::ButtonAssignment&) { return ++opened, false; };
-       ASSERT_TRUE(hl::Click(F(w, L"profile_key_icon_Velk_3")));
-       F(w, L"profile_key_Velk_10")->SetVisible(true);
-       w.Page()->NeedUpdate();
-       ASSERT_TRUE(hl::Click(F(w, L"profile_key_Velk_10")));
+       W(t).Hooks()->onAssign = [&opened](halvren::keys::ButtonAssignment&) { return ++opened, false; };
+       ASSERT_TRUE(hl::Click(F(t, L"profile_key_icon", 3)));
+       F(t, L"profile_key", 10)->SetVisible(true);
+       W(t).Page()->NeedUpdate();
+       ASSERT_TRUE(hl::Click(F(t, L"profile_key", 10)));
        EXPECT_EQ(opened, 1);
-       w.Page()->onAssign = nullptr;
+       W(t).Hooks()->onAssign = nullptr;
      },
      {}, {}},
-    {"CurrentPollingIcon", [](VelkPageTest& t) { ASSERT_TRUE(hl::Click(F(static_cast<VelkPageWrites&>(t), L"result_report_icon_rate4_Velk"))); },
-     {}, {}},
+    {"CurrentPollingIcon", [](VelkPageTest& t) { ASSERT_TRUE(hl::Click(F(t, L"result_report_icon_rate4"))); }, {}, {}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Controls, VelkPageWrites, ::testing::ValuesIn(kWriteCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Controls, VelkPageWrites,
+                         ::testing::Combine(::testing::Values(Family::Velk, Family::Dorn, Family::Quill),
+                                            ::testing::ValuesIn(kWriteCases)),
+                         [](const auto& info) {
+                           return std::string(halvren::device::Info(std::get<0>(info.param)).tag) + "_" +
+                                  std::get<1>(info.param).name;
+                         });
 
 // ---- stage colours -------------------------------------------------------------------------------------
 
