@@ -34,3 +34,24 @@ kill_halvren() {
     wait "$program" 2>/dev/null || true
   fi
 }
+
+# Screenshot of the main window ($main) into the PNG file $1.
+shot_main() { import -display "$DISPLAY" -window "$main" "png:$1" 2>/dev/null; }
+
+# Pixels of exactly one colour (#RRGGBB) in a screenshot.
+count_colour() {
+  convert "$1" -fill black +opaque "$2" -fill white -opaque "$2" -format '%[fx:round(mean*w*h)]' info: 2>/dev/null || echo 0
+}
+
+# Mean brightness (0..1) of the right part of a mouse page's settings area (stage values, colours,
+# rapid fire), which the progress box centred over the window never covers.
+settings_brightness() { convert "$1" -crop 346x600+940+100 +repage -colorspace Gray -format '%[fx:mean]' info: 2>/dev/null || echo 0; }
+
+# The ids of the visible progress boxes (544 x 394) of the program.
+progress_windows() {
+  local w
+  for w in $(xdotool search --onlyvisible --class 'halvren.exe' 2>/dev/null); do
+    xdotool getwindowgeometry "$w" 2>/dev/null | grep -q 'Geometry: 544x394' && echo "$w"
+  done
+  return 0
+}
