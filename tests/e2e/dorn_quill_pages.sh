@@ -19,7 +19,7 @@ state="$work/devices"
 mkdir -p "$state"
 export NORVELA_EMULATOR_DIR="$(winpath "$state")"
 # Long enough to see the page greyed while the device is away.
-export NORVELA_EMULATOR_RESTART_MS=4000
+export NORVELA_EMULATOR_RESTART_MS=8000
 
 emu() { "$WINE" "$tool" "$@" 2>/dev/null | tr -d '\r'; }
 for family in Tarn Brisa Brisa_Driver Velk; do emu unplug "$family" >/dev/null; done
@@ -32,7 +32,9 @@ title="$(skin_text English.xml 088)"
 program=""
 cleanup() {
   kill_halvren
-  if [[ -n "${HALVREN_SHOTS:-}" ]]; then cp "$work"/*.png "$HALVREN_SHOTS/" 2>/dev/null || true; fi
+  # The screenshots stay with the test logs.
+  local shots="${HALVREN_SHOTS:-$top/build/test-logs}"
+  mkdir -p "$shots" && cp "$work"/*.png "$shots/" 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -48,11 +50,14 @@ shot() { shot_main "$1"; }
 brightness() { settings_brightness "$1"; }
 level_of() { emu show "$1" | sed -n 's/^Polling rate: level \([0-9]\).*/\1/p'; }
 
-# Chooses entry $1 (0 Velk, 1 Dorn, 2 Quill) of the device list in the caption bar.
+# Chooses entry $1 (0 Velk, 1 Dorn, 2 Quill) of the device list in the caption bar, once no
+# progress box is open; the list drops below the field with rows of 28 pixels.
 choose_device() {
-  xdotool mousemove $((X + 750)) $((Y + 22)) click 1
-  sleep 0.5
-  xdotool mousemove $((X + 750)) $((Y + 52 + 28 * $1)) click 1
+  local i
+  for i in $(seq 1 300); do [[ -z "$(progress_windows)" ]] && break; sleep 0.1; done
+  xdotool mousemove $((X + 720)) $((Y + 22)) click 1
+  sleep 0.7
+  xdotool mousemove $((X + 720)) $((Y + 54 + 28 * $1)) click 1
   xdotool mousemove $((X + 40)) $((Y + 700))
   sleep 0.5
 }
@@ -70,6 +75,8 @@ check_family() {
   local ok="" i c n
   for i in $(seq 1 150); do
     shot "$work/${lower}_connected.png"
+    # A choice the list missed is made again.
+    if (( i % 25 == 0 )) && (( $(count_colour "$work/${lower}_connected.png" "#$accent") < 100 )); then choose_device "$entry"; fi
     ok=yes
     n="$(count_colour "$work/${lower}_connected.png" "#$accent")"
     (( n >= 100 )) || ok=""
@@ -95,13 +102,12 @@ check_family() {
   [[ "$level_before" == 3 ]] || { echo "unexpected polling level $level_before"; return 1; }
 
   # The polling icons: four of 72 pixels with 8 between them, the first at 660.
+  # From the click until the device has been read again the page is disabled and greyed (first
+  # for the command, then for the restart).
   xdotool mousemove $((X + 660 + 80 * (icon - 1))) $((Y + 524)) click 1
   xdotool mousemove $((X + 40)) $((Y + 700))
-  for i in $(seq 1 20); do [[ -n "$(progress_windows)" ]] && break; sleep 0.05; done
-  for i in $(seq 1 30); do [[ -z "$(progress_windows)" ]] && break; sleep 0.1; done
   local greyed=""
   for i in $(seq 1 25); do
-    sleep 0.1
     shot "$work/${lower}_restarting.png"
     during="$(brightness "$work/${lower}_restarting.png")"
     if awk -v a="$during" -v b="$before" 'BEGIN { exit !(a < b - 0.02) }'; then greyed=yes; break; fi
@@ -118,8 +124,8 @@ check_family() {
   echo "$family polling level after the click: $level_after"
   [[ "$level_after" == $((icon - 1)) ]] || { echo "the click did not reach the $family device"; return 1; }
 
-  # Still grey shortly after the device took the new rate: it restarts for 4 s.
-  sleep 1
+  # Still grey after the device took the new rate and the command is over: it restarts for 8 s.
+  for i in $(seq 1 50); do [[ -z "$(progress_windows)" ]] && break; sleep 0.1; done
   shot "$work/${lower}_still_restarting.png"
   during="$(brightness "$work/${lower}_still_restarting.png")"
   awk -v a="$during" -v b="$before" 'BEGIN { exit !(a < b - 0.02) }' || { echo "the $family page came back before its device"; return 1; }
