@@ -7,6 +7,8 @@
 
 #include <cstdio>
 #include <mutex>
+#include <optional>
+#include <string>
 
 #include "kit/Xml.h"
 
@@ -210,6 +212,41 @@ bool Parse(IStream* stream, std::size_t maxNodes, XmlResult& r) {
   return true;
 }
 
+// Some XmlLite implementations (Wine's among them) decode UTF-8 input in raw chunks and stumble
+// on a character that straddles two of them, reporting a made-up error in the middle of a long
+// Korean or Chinese text. UTF-16 input has no such seams, so a UTF-8 document is handed over as
+// UTF-16, with its declaration saying so; lines and columns stay where they were.
+std::optional<std::wstring> AsUtf16Document(std::string_view bytes) {
+  if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+  if (bytes.size() >= 2 && (bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF")) return std::nullopt;
+  // The encoding the declaration names, if any: only UTF-8 (the default) is converted.
+  std::size_t valueAt = std::string_view::npos, valueLength = 0;
+  if (bytes.substr(0, 5) == "<?xml") {
+    const std::size_t end = bytes.find("?>");
+    if (end == std::string_view::npos) return std::nullopt;
+    const std::string_view declaration = bytes.substr(0, end);
+    const std::size_t key = declaration.find("encoding");
+    if (key != std::string_view::npos) {
+      const std::size_t quote = declaration.find_first_of("\"'", key);
+      if (quote == std::string_view::npos) return std::nullopt;
+      const std::size_t close = declaration.find(declaration[quote], quote + 1);
+      if (close == std::string_view::npos) return std::nullopt;
+      std::string name(declaration.substr(quote + 1, close - quote - 1));
+      for (char& c : name) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+      if (name != "utf-8" && name != "utf8") return std::nullopt;
+      valueAt = quote + 1;
+      valueLength = close - quote - 1;
+    }
+  }
+  const int wide = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+  if (wide <= 0) return std::nullopt;  // not UTF-8 after all: the reader says what is wrong
+  std::wstring text(static_cast<std::size_t>(wide), L'\0');
+  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()), text.data(), wide);
+  // The declaration is ASCII, so its offsets are the same in both forms.
+  if (valueAt != std::string_view::npos) text.replace(valueAt, valueLength, L"UTF-16");
+  return L"\xFEFF" + text;
+}
+
 }  // namespace
 
 XmlResult ParseXmlBuffer(std::string_view bytes, std::wstring_view sourceName) {
@@ -224,8 +261,11 @@ XmlResult ParseXmlBuffer(std::string_view bytes, std::wstring_view sourceName) {
     r.error.message = L"the document is too large";
     return r;
   }
-  ComRef<IStream> stream(SHCreateMemStream(reinterpret_cast<const BYTE*>(bytes.data()),
-                                           static_cast<UINT>(bytes.size())));
+  const std::optional<std::wstring> utf16 = AsUtf16Document(bytes);
+  ComRef<IStream> stream(utf16 ? SHCreateMemStream(reinterpret_cast<const BYTE*>(utf16->data()),
+                                                   static_cast<UINT>(utf16->size() * sizeof(wchar_t)))
+                               : SHCreateMemStream(reinterpret_cast<const BYTE*>(bytes.data()),
+                                                   static_cast<UINT>(bytes.size())));
   if (!stream.get()) {
     r.error.message = L"out of memory";
     return r;

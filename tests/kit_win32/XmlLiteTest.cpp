@@ -69,6 +69,29 @@ TEST(XmlLiteAdapter, ReadsEveryEncodingTheSkinMayUse) {
   }
 }
 
+// A long Korean language file: wherever the reader's chunks of input end, a three-byte character
+// that straddles the seam is read whole (one of the three paddings puts a character across every
+// 4096-byte boundary).
+TEST(XmlLiteAdapter, ReadsLongUtf8TextsWhateverTheSeamsOfItsInput) {
+  const std::string hangul = "\xED\x95\x9C";  // U+D55C, three bytes
+  std::string value;
+  for (int i = 0; i < 40; ++i) value += hangul;
+  for (int pad = 0; pad < 3; ++pad) {
+    SCOPED_TRACE(pad);
+    std::string doc = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Language" + std::string(pad, ' ') + ">\n";
+    int count = 0;
+    while (doc.size() < 20000) {
+      doc += "  <Text id=\"*" + std::to_string(100 + count) + "\" value=\"" + value + "\"/>\n";
+      ++count;
+    }
+    doc += "</Language>\n";
+    kit::XmlResult r = kit::ParseXmlBuffer(doc, L"Korean.xml");
+    ASSERT_TRUE(r.ok) << kit::ToUtf8(r.error.Describe());
+    ASSERT_EQ(r.document.root.children.size(), static_cast<std::size_t>(count));
+    for (const auto& child : r.document.root.children) EXPECT_EQ(child.Get(L"value"), std::wstring(40, L'\uD55C'));
+  }
+}
+
 TEST(XmlLiteAdapter, ReportsFaultsWithTheirLine) {
   std::string deep;
   for (int i = 0; i < kit::kXmlMaxDepth + 1; ++i) deep += "<a>";

@@ -164,6 +164,8 @@ TEST_F(HotPlugTest, DroppedInTheMiddleOfItsReadThePageShowsItAbsentThenReadsItOn
   SetPlugged(Family::Velk, true);
   ASSERT_TRUE(PumpUntil([&] { return !Files(Family::Velk).Plugged(); }));
   ASSERT_TRUE(PumpUntil([&] { return !frame->JobRunning() && Counts(Family::Velk).reads.load() >= 1; }));
+  // Half a read is never shown: the page counts the device as gone until it is back.
+  ASSERT_TRUE(VelkShowsAbsence());
   SetPlugged(Family::Velk, true);
   ASSERT_TRUE(VelkShowsDevice());
   PumpUntil([&] { return static_cast<bool>(VelkModelIsTheDevice()); });

@@ -238,8 +238,11 @@ class SkinFit : public ::testing::Test {
   std::wstring previousResources_;
 };
 
-bool LoadLanguage(const std::wstring& file) {
-  return kit::TextTable::Global().LoadFile(SkinFolder() + L"Languages\\" + file);
+::testing::AssertionResult LoadLanguage(const std::wstring& file) {
+  kit::XmlError error;
+  if (kit::TextTable::Global().LoadFile(SkinFolder() + L"Languages\\" + file, &error))
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << kit::ToUtf8(error.Describe());
 }
 
 TEST_F(SkinFit, EveryTextFitsItsControlInEveryLanguage) {
