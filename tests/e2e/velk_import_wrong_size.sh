@@ -58,8 +58,8 @@ sleep 1
 before="$(device_state)"
 [[ -n "$before" ]] || { echo "the control tool shows nothing"; exit 1; }
 
-# The Import button (110 x 32 at 726,701 of the window).
-xdotool mousemove $((X + 781)) $((Y + 717)) click 1
+# The Import button (110 x 32 at 726,667 of the window, above the language bar).
+xdotool mousemove $((X + 781)) $((Y + 683)) click 1
 dialog=""
 for i in $(seq 1 100); do
   dialog="$(xdotool search --onlyvisible --name '^Please Seleted File$' 2>/dev/null | head -n 1 || true)"
