@@ -7,6 +7,8 @@
 
 #include <cstdio>
 #include <mutex>
+#include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -109,7 +111,7 @@ std::wstring Value(IXmlReader* reader) {
   return std::wstring(value, length);
 }
 
-bool Parse(IStream* stream, std::size_t maxNodes, XmlResult& r) {
+bool Parse(IUnknown* stream, std::size_t maxNodes, XmlResult& r) {
   CreateXmlReaderFn create = ReaderFactory();
   if (!create) {
     r.error.message = L"xmllite.dll is not available";
@@ -212,39 +214,39 @@ bool Parse(IStream* stream, std::size_t maxNodes, XmlResult& r) {
   return true;
 }
 
-// Some XmlLite implementations (Wine's among them) decode UTF-8 input in raw chunks and stumble
-// on a character that straddles two of them, reporting a made-up error in the middle of a long
-// Korean or Chinese text. UTF-16 input has no such seams, so a UTF-8 document is handed over as
-// UTF-16, with its declaration saying so; lines and columns stay where they were.
-std::optional<std::wstring> AsUtf16Document(std::string_view bytes) {
+// Some XmlLite implementations (Wine's among them) decode UTF-8 input block by block and stumble on
+// a character that straddles two blocks, reporting a made-up error in the middle of a long Korean
+// or Chinese text. A UTF-8 document is therefore handed over in plain ASCII: every other character
+// becomes its character reference, which the reader turns back into the same text. Lines stay
+// where they were; a column reported on a line with such characters counts the references.
+std::optional<std::string> AsAsciiDocument(std::string_view bytes) {
   if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
   if (bytes.size() >= 2 && (bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF")) return std::nullopt;
-  // The encoding the declaration names, if any: only UTF-8 (the default) is converted.
-  std::size_t valueAt = std::string_view::npos, valueLength = 0;
-  if (bytes.substr(0, 5) == "<?xml") {
-    const std::size_t end = bytes.find("?>");
-    if (end == std::string_view::npos) return std::nullopt;
-    const std::string_view declaration = bytes.substr(0, end);
-    const std::size_t key = declaration.find("encoding");
-    if (key != std::string_view::npos) {
-      const std::size_t quote = declaration.find_first_of("\"'", key);
-      if (quote == std::string_view::npos) return std::nullopt;
-      const std::size_t close = declaration.find(declaration[quote], quote + 1);
-      if (close == std::string_view::npos) return std::nullopt;
-      std::string name(declaration.substr(quote + 1, close - quote - 1));
-      for (char& c : name) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-      if (name != "utf-8" && name != "utf8") return std::nullopt;
-      valueAt = quote + 1;
-      valueLength = close - quote - 1;
+  if (std::none_of(bytes.begin(), bytes.end(), [](char c) { return (static_cast<unsigned char>(c) & 0x80) != 0; }))
+    return std::nullopt;  // nothing to do
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (std::size_t i = 0; i < bytes.size();) {
+    const unsigned char lead = static_cast<unsigned char>(bytes[i]);
+    if (lead < 0x80) {
+      out.push_back(static_cast<char>(lead));
+      ++i;
+      continue;
     }
+    const int length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    if (length == 0 || lead > 0xF4 || i + static_cast<std::size_t>(length) > bytes.size()) return std::nullopt;
+    std::uint32_t code = lead & (0x7F >> length);
+    for (int k = 1; k < length; ++k) {
+      const unsigned char next = static_cast<unsigned char>(bytes[i + static_cast<std::size_t>(k)]);
+      if ((next & 0xC0) != 0x80) return std::nullopt;  // not UTF-8: the reader says what is wrong
+      code = (code << 6) | (next & 0x3F);
+    }
+    char reference[16];
+    std::snprintf(reference, sizeof reference, "&#x%X;", static_cast<unsigned>(code));
+    out += reference;
+    i += static_cast<std::size_t>(length);
   }
-  const int wide = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
-  if (wide <= 0) return std::nullopt;  // not UTF-8 after all: the reader says what is wrong
-  std::wstring text(static_cast<std::size_t>(wide), L'\0');
-  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()), text.data(), wide);
-  // The declaration is ASCII, so its offsets are the same in both forms.
-  if (valueAt != std::string_view::npos) text.replace(valueAt, valueLength, L"UTF-16");
-  return L"\xFEFF" + text;
+  return out;
 }
 
 }  // namespace
@@ -261,11 +263,9 @@ XmlResult ParseXmlBuffer(std::string_view bytes, std::wstring_view sourceName) {
     r.error.message = L"the document is too large";
     return r;
   }
-  const std::optional<std::wstring> utf16 = AsUtf16Document(bytes);
-  ComRef<IStream> stream(utf16 ? SHCreateMemStream(reinterpret_cast<const BYTE*>(utf16->data()),
-                                                   static_cast<UINT>(utf16->size() * sizeof(wchar_t)))
-                               : SHCreateMemStream(reinterpret_cast<const BYTE*>(bytes.data()),
-                                                   static_cast<UINT>(bytes.size())));
+  const std::optional<std::string> ascii = AsAsciiDocument(bytes);
+  const std::string_view input = ascii ? std::string_view(*ascii) : bytes;
+  ComRef<IStream> stream(SHCreateMemStream(reinterpret_cast<const BYTE*>(input.data()), static_cast<UINT>(input.size())));
   if (!stream.get()) {
     r.error.message = L"out of memory";
     return r;
