@@ -147,8 +147,17 @@ for n in $(seq 141 190); do
   break
 done
 [[ -n "$big_pid" ]] || { echo "no display for the 150 % check"; exit 1; }
-stop_big() { [[ -n "$big_pid" ]] && kill "$big_pid" 2>/dev/null; wait "$big_pid" 2>/dev/null || true; export DISPLAY="$outer_display"; }
-trap 'kill_halvren; stop_big; restore_dpi; if [[ -n "${HALVREN_SHOTS:-}" ]]; then cp "$shots"/*.png "$HALVREN_SHOTS/" 2>/dev/null || true; fi; rm -rf "$work"' EXIT
+# Wine's desktop keeps the display and the scale it started with: the big display gets a wine
+# server of its own, and the outer display gets a fresh one back afterwards.
+stop_big() {
+  wine_stop
+  [[ -n "$big_pid" ]] && kill "$big_pid" 2>/dev/null; wait "$big_pid" 2>/dev/null || true
+  export DISPLAY="$outer_display"
+  wineserver -p >/dev/null 2>&1 || true
+}
+trap 'kill_halvren; restore_dpi; stop_big; if [[ -n "${HALVREN_SHOTS:-}" ]]; then cp "$shots"/*.png "$HALVREN_SHOTS/" 2>/dev/null || true; fi; rm -rf "$work"' EXIT
+DISPLAY="$outer_display" wine_stop
+wineserver -p >/dev/null 2>&1 || true
 set_dpi 144
 start_halvren "$exe"
 wait_main_window "$title" || exit 1

@@ -132,8 +132,14 @@ TEST_F(ShellTest, HandedOverMessagesWaitForTheProgressBoxAndComeOneAtATime) {
   EXPECT_FALSE(progressSeen);
   EXPECT_EQ(deepest, 1) << "never a box over a box";
   EXPECT_EQ(backend->ModalRuns(L"MessageBox"), 3);
-  // The first handover's two come together; an id without text shows as itself.
-  EXPECT_EQ(shown, (std::vector<std::wstring>{L"Found 1000 of 2048.", L"*999", L"plain text"}));
+  // Each handover's messages come in their order, the first's two together (the two handovers are
+  // independent: which of them goes first is not fixed); an id without text shows as itself.
+  ASSERT_EQ(shown.size(), 3u);
+  const auto found = std::find(shown.begin(), shown.end(), L"Found 1000 of 2048.");
+  ASSERT_NE(found, shown.end());
+  ASSERT_NE(found + 1, shown.end());
+  EXPECT_EQ(*(found + 1), L"*999");
+  EXPECT_NE(std::find(shown.begin(), shown.end(), L"plain text"), shown.end());
   EXPECT_EQ(first.Pending() + second.Pending(), 0u);
   owner.DestroyNow();
 }
