@@ -13,18 +13,18 @@ constexpr int kRandomTime = 13;
 constexpr int kRandomTimeOn = 10;  // what checking the box sets
 constexpr int kRandomTimeMax = 255;
 
-mousepage::MousePageSpec QuillSpec() {
-  mousepage::MousePageSpec spec;
-  spec.family = halvren::device::Family::Quill;
-  spec.rootName = L"device_Mouse_Quill_page";
-  spec.commands.restoreProfile = {9, 14, 15};
-  spec.tabs = {-1, 3, 4};
-  spec.lightingOptions.clear();
-  for (int i = 0; i < 7; ++i) spec.lightingOptions.push_back(L"result_LED_mode_" + std::to_wstring(i));
-  spec.lightingCodesFromLayout = true;
-  spec.buttonCountControl = L"profile1_page";
-  spec.sevenPresetsFromLayout = false;
-  return spec;
+mousepage::MousePageDescription QuillDescription() {
+  mousepage::MousePageDescription description;
+  description.family = halvren::device::Family::Quill;
+  description.rootName = L"device_Mouse_Quill_page";
+  description.commands.restoreProfile = {9, 14, 15};
+  description.tabs = {-1, 3, 4};
+  description.lightingOptions.clear();
+  for (int i = 0; i < 7; ++i) description.lightingOptions.push_back(L"result_LED_mode_" + std::to_wstring(i));
+  description.lightingCodesFromLayout = true;
+  description.buttonCountControl = L"profile1_page";
+  description.sevenPresetsFromLayout = false;
+  return description;
 }
 
 // The eight boxes by their base names, with the field each shows.
@@ -48,7 +48,7 @@ kit::Option* OptionOf(kit::Control* control) { return dynamic_cast<kit::Option*>
 }  // namespace
 
 CDialogMouseQuillSetting::CDialogMouseQuillSetting(app::MainFrame* frame)
-    : mousepage::MouseSettingPage(frame, QuillSpec()) {}
+    : mousepage::MouseSettingPage(frame, QuillDescription()) {}
 
 pm::PressModeBoxes CDialogMouseQuillSetting::ShownPressModes() const {
   pm::PressModeBoxes boxes;

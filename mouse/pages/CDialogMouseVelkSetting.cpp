@@ -12,18 +12,18 @@ namespace dev = halvren::device;
 
 namespace {
 
-mousepage::MousePageSpec VelkSpec() {
-  mousepage::MousePageSpec pageSpec;
-  pageSpec.family = dev::Family::Velk;
-  pageSpec.rootName = L"device_Mouse_Velk_page";
-  pageSpec.stageColourNotification = dev::kChangeDpiColorVelkData;
-  return pageSpec;
+mousepage::MousePageDescription VelkDescription() {
+  mousepage::MousePageDescription description;
+  description.family = dev::Family::Velk;
+  description.rootName = L"device_Mouse_Velk_page";
+  description.stageColourNotification = dev::kChangeDpiColorVelkData;
+  return description;
 }
 
 }  // namespace
 
 CDialogMouseVelkSetting::CDialogMouseVelkSetting(app::MainFrame* frame)
-    : mousepage::MouseSettingPage(frame, VelkSpec()) {}
+    : mousepage::MouseSettingPage(frame, VelkDescription()) {}
 
 CDialogMouseVelkSetting::~CDialogMouseVelkSetting() {
   // The library must not call back into a page that is gone.

@@ -84,17 +84,17 @@ int EditNumber(kit::Control* control, int fallback) {
 
 }  // namespace
 
-MouseSettingPage::MouseSettingPage(app::MainFrame* frame, MousePageSpec pageSpec)
-    : app::DevicePage(frame, pageSpec.family, pageSpec.rootName),
-      names_(std::wstring(dev::Info(pageSpec.family).controlSuffix)),
-      spec_(std::move(pageSpec)) {}
+MouseSettingPage::MouseSettingPage(app::MainFrame* frame, MousePageDescription description)
+    : app::DevicePage(frame, description.family, description.rootName),
+      names_(std::wstring(dev::Info(description.family).controlSuffix)),
+      description_(std::move(description)) {}
 
 MouseSettingPage::~MouseSettingPage() = default;
 
-pm::MouseProfileModel& MouseSettingPage::Model() const { return pm::ProcessModel(spec_.family); }
+pm::MouseProfileModel& MouseSettingPage::Model() const { return pm::ProcessModel(description_.family); }
 
 pm::MouseDevice* MouseSettingPage::Device() {
-  if (device_ == nullptr && GetMainFrame() != nullptr) device_ = pm::LibraryMouseDevice(Devices(), spec_.family);
+  if (device_ == nullptr && GetMainFrame() != nullptr) device_ = pm::LibraryMouseDevice(Devices(), description_.family);
   return device_.get();
 }
 
@@ -113,8 +113,8 @@ kit::Control* MouseSettingPage::Trailed(std::wstring_view base, int n) const {
 void MouseSettingPage::PostCommand(int code) { RequestCommand(code); }
 
 void MouseSettingPage::PostStageColour() {
-  if (manager_ != nullptr && !spec_.stageColourNotification.empty()) {
-    manager_->SendNotify(nullptr, spec_.stageColourNotification, 0, 2, true);
+  if (manager_ != nullptr && !description_.stageColourNotification.empty()) {
+    manager_->SendNotify(nullptr, description_.stageColourNotification, 0, 2, true);
   }
 }
 
@@ -138,7 +138,7 @@ void MouseSettingPage::OnPageBuilt() {
 
   // Buttons per key table: the user data of the caption container, else its number of children.
   buttonCount_ = 0;
-  if (kit::Control* captions = Ctl(spec_.buttonCountControl)) {
+  if (kit::Control* captions = Ctl(description_.buttonCountControl)) {
     int n = 0;
     if (ParseDecimal(captions->GetUserData(), n)) {
       buttonCount_ = n;
@@ -152,16 +152,16 @@ void MouseSettingPage::OnPageBuilt() {
   singleProfileButton_ = single != nullptr && single->IsVisible();
   kit::Control* fire = Ctl(L"fire_macro_Settings");
   fireMacroSupported_ = fire != nullptr && fire->IsVisible();
-  sevenPresets_ = spec_.sevenPresetsFromLayout && fireMacroSupported_ && fire->GetUserData() == L"7";
+  sevenPresets_ = description_.sevenPresetsFromLayout && fireMacroSupported_ && fire->GetUserData() == L"7";
 
   kit::Control* speed = Ctl(L"result_mode_speed");
   ledKind_ = speed != nullptr && speed->GetUserData() == L"RGB" ? 0 : 1;
 
   lighting_.clear();
-  for (std::size_t i = 0; i < spec_.lightingOptions.size(); ++i) {
-    const std::wstring name = names_(spec_.lightingOptions[i]);
+  for (std::size_t i = 0; i < description_.lightingOptions.size(); ++i) {
+    const std::wstring name = names_(description_.lightingOptions[i]);
     int code = static_cast<int>(i);
-    if (spec_.lightingCodesFromLayout) {
+    if (description_.lightingCodesFromLayout) {
       kit::Control* option = root->FindSubControl(name);
       if (option == nullptr || !ParseDecimal(option->GetUserData(), code)) code = 0;
     }
@@ -186,14 +186,14 @@ kit::Control* MouseSettingPage::CreateControl(std::wstring_view className) {
     services.device = [this] { return Device(); };
     services.sevenPresets = [this] { return SevenRecoilPresets(); };
     services.pickColour = [this](std::uint32_t current) { return PickColour(current); };
-    switch (spec_.family) {
+    switch (description_.family) {
       case dev::Family::Dorn: recoil_ = new halvren::keys::FireKeyEdit_Dorn(std::move(services)); break;
       case dev::Family::Quill: recoil_ = new halvren::keys::FireKeyEdit_Quill(std::move(services)); break;
       default: recoil_ = new halvren::keys::FireKeyEdit_Velk(std::move(services)); break;
     }
     return recoil_;
   }
-  auto* page = halvren::macro::pages::CreateMacroPage(className, MacroFamilyOf(spec_.family), GetMainFrame());
+  auto* page = halvren::macro::pages::CreateMacroPage(className, MacroFamilyOf(description_.family), GetMainFrame());
   if (page == nullptr) return app::DevicePage::CreateControl(className);
   macroPage_ = page;
   page->SetDeviceSide([this] { return MacroDeviceSide(); });
@@ -204,7 +204,7 @@ kit::Control* MouseSettingPage::CreateControl(std::wstring_view className) {
 // model, through the family's macro entry points. Nothing is on the device while it is not connected.
 halvren::macro::TransferTarget MouseSettingPage::MacroDeviceSide() {
   halvren::macro::TransferTarget target;
-  target.family = MacroFamilyOf(spec_.family);
+  target.family = MacroFamilyOf(description_.family);
   pm::MouseDevice* device = Device();
   if (GetConnected() != 1 || device == nullptr) return target;
   if (macroPort_ == nullptr) macroPort_ = std::make_unique<pm::MouseMacroPort>(*device);
@@ -221,7 +221,7 @@ bool MouseSettingPage::EditAssignment(keys::ButtonAssignment& entry) {
   flags.fireMacroSupported = FireMacroSupported();
   flags.sevenPresets = SevenRecoilPresets();
   keys::MouseKeyEditHost host(Model(), Device(), flags, app::ProgramTexts());
-  switch (spec_.family) {
+  switch (description_.family) {
     case dev::Family::Dorn: return keys::KeyEdit_Dorn(GetMainFrame(), host, entry).Run();
     case dev::Family::Quill: return keys::KeyEdit_Quill(GetMainFrame(), host, entry).Run();
     default: return keys::KeyEdit_Velk(GetMainFrame(), host, entry).Run();
@@ -236,7 +236,7 @@ void MouseSettingPage::OnRecoilTabShown() {
 
 pm::MouseSession MouseSettingPage::Session() const {
   pm::MouseSession session;
-  session.ids = Devices().Identity().Ids(spec_.family);
+  session.ids = Devices().Identity().Ids(description_.family);
   session.fireMacroFlag = GetOpenArgs().fireMacroFlag;
   session.buttonCount = ButtonCount();
   session.programFolder = ProgramFolder();
@@ -248,7 +248,7 @@ pm::MouseSession MouseSettingPage::Session() const {
 }
 
 std::int32_t MouseSettingPage::OpenDevice() {
-  const int delay = pm::TraitsOf(spec_.family).openDelayMs;
+  const int delay = pm::TraitsOf(description_.family).openDelayMs;
   if (delay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
   return app::DevicePage::OpenDevice();
 }
@@ -257,7 +257,7 @@ app::DeviceRead MouseSettingPage::ReadFromDevice() {
   app::DeviceRead read;
   pm::MouseDevice* device = Device();
   if (OpenDevice() != 0 || device == nullptr) return read;
-  auto fresh = std::make_unique<FreshMouseModel>(pm::EmptyModel(spec_.family));
+  auto fresh = std::make_unique<FreshMouseModel>(pm::EmptyModel(description_.family));
   const pm::ConnectResult connect = pm::ReadMouseDevice(fresh->model, *device, Session());
   switch (connect.outcome) {
     case pm::ConnectOutcome::NotPresent: return read;
@@ -322,7 +322,7 @@ void MouseSettingPage::AdoptCommand(const app::CommandResult& result) {
     Model().profileIndex = profile;
     Model().cpiGear = stage;
   }
-  commandModel_ = pm::EmptyModel(spec_.family);
+  commandModel_ = pm::EmptyModel(description_.family);
 }
 
 // ---- refresh ------------------------------------------------------------------------------------
@@ -356,7 +356,7 @@ std::wstring MouseSettingPage::CaptionOf(const keys::ButtonAssignment& entry) {
   keys::ProfileModelSink<pm::MouseProfileModel> sink(model);
   DeviceMacroNames macros(model);
   keys::AssignmentTextContext context{app::ProgramTexts(), &sink, &macros, nullptr};
-  return keys::AssignmentText(KeysFamily(spec_.family), entry, context);
+  return keys::AssignmentText(KeysFamily(description_.family), entry, context);
 }
 
 void MouseSettingPage::ShowCaption(int button) {
@@ -490,7 +490,7 @@ void MouseSettingPage::OnPageNotify(kit::Notification& msg) {
     SelectQuietly(Ctl(L"result_DPI%d_check", count));
     state_.pendingStage = -1;
     PostStageColour();
-    PostCommand(spec_.commands.sensitivity);
+    PostCommand(description_.commands.sensitivity);
   } else if (msg.Is(L"valuechanging") || msg.Is(L"valuechanged")) {
     auto* slider = dynamic_cast<kit::Slider*>(msg.sender);
     if (slider == nullptr) return;
@@ -505,7 +505,7 @@ void MouseSettingPage::OnPageNotify(kit::Notification& msg) {
         if (s <= static_cast<int>(model.cpiStages.size())) {
           model.cpiStages[static_cast<std::size_t>(s - 1)].value = value;
           state_.pendingStage = s;
-          PostCommand(spec_.commands.sensitivity);
+          PostCommand(description_.commands.sensitivity);
         }
       }
     } else if (msg.Is(L"valuechanging") && (kit::EqualsNoCase(name, L"led_light") || kit::EqualsNoCase(name, L"led_Speed"))) {
@@ -513,7 +513,7 @@ void MouseSettingPage::OnPageNotify(kit::Notification& msg) {
       SetTextOf(GetRoot()->FindSubControl(label), std::to_wstring(value));
     } else if (msg.Is(L"valuechanged") && kit::EqualsNoCase(name, names_(L"result_mode_speed"))) {
       Model().ledSpeed = value;
-      PostCommand(spec_.commands.lighting);
+      PostCommand(description_.commands.lighting);
     }
   } else if (msg.Is(L"textchanged") || msg.Is(L"killfocus")) {
     OnEditEvent(msg, name);
@@ -544,7 +544,7 @@ bool MouseSettingPage::OnClick(const std::wstring& name) {
     ShowProfile();
     ResetTabLook();
     tabLook_.Select(tabs_[static_cast<std::size_t>(p)].first, tabs_[static_cast<std::size_t>(p)].second);
-    PostCommand(spec_.commands.profile);
+    PostCommand(description_.commands.profile);
     return true;
   }
   if (is(L"profile")) {
@@ -554,8 +554,8 @@ bool MouseSettingPage::OnClick(const std::wstring& name) {
     if (auto* single = dynamic_cast<kit::Button*>(tabs_[3].first)) single->SetNormalImage(tabs_[3].second.pushed);
     return true;
   }
-  const std::array<int, 4> tabOf = {kMacroTab, kAdvancedTab, HasStripEditor() ? spec_.tabs.strip : spec_.tabs.lighting,
-                                    spec_.tabs.recoil};
+  const std::array<int, 4> tabOf = {kMacroTab, kAdvancedTab, HasStripEditor() ? description_.tabs.strip : description_.tabs.lighting,
+                                    description_.tabs.recoil};
   for (std::size_t t = 0; t < kTabButtons.size(); ++t) {
     if (!is(kTabButtons[t])) continue;
     ResetTabLook();
@@ -566,8 +566,8 @@ bool MouseSettingPage::OnClick(const std::wstring& name) {
     if (t == 2 && HasStripEditor()) OnStripTabShown();
     return true;
   }
-  const int reset = spec_.resetNumberTrails ? names_.TrailingNumberOf(name, spec_.resetButton, 1, 3)
-                                            : names_.NumberOf(name, spec_.resetButton, 1, 3);
+  const int reset = description_.resetNumberTrails ? names_.TrailingNumberOf(name, description_.resetButton, 1, 3)
+                                            : names_.NumberOf(name, description_.resetButton, 1, 3);
   if (reset != 0) {
     OnResetButton(reset);
     return true;
@@ -577,7 +577,7 @@ bool MouseSettingPage::OnClick(const std::wstring& name) {
     kit::NativeHandle owner = manager_ != nullptr ? manager_->GetHandle() : nullptr;
     auto command = save ? pm::ChooseSaveImage(platform::SystemFileDialogs(), state_, owner)
                         : pm::ChooseImportImage(platform::SystemFileDialogs(), state_, owner);
-    if (command) PostCommand(save ? spec_.commands.saveImage : spec_.commands.importImage);
+    if (command) PostCommand(save ? description_.commands.saveImage : description_.commands.importImage);
     return true;
   }
   if (const int s = names_.NumberOf(name, L"result_DPI%d_color", 1, pm::kStageCount)) {
@@ -593,7 +593,7 @@ bool MouseSettingPage::OnClick(const std::wstring& name) {
     if (model.reportRate == r - 1) return true;
     model.reportRate = r - 1;
     ShowPollingLevel(r - 1);
-    PostCommand(spec_.commands.pollingRate);
+    PostCommand(description_.commands.pollingRate);
     return true;
   }
   if (const int b = names_.TrailingNumberOf(name, L"profile_key", 1, kCaptions)) {
@@ -616,13 +616,13 @@ bool MouseSettingPage::OnSelectChanged(kit::Notification& msg, const std::wstrin
     if (!checked || p >= model.ProfileCount()) return true;
     model.profileIndex = p;
     ShowProfile();
-    PostCommand(spec_.commands.profile);
+    PostCommand(description_.commands.profile);
     return true;
   }
   if (const int slot = names_.NumberOf(name, L"result_fire_continue%d", 1, pm::kFireSlotCount)) {
     model.fireContinuous[static_cast<std::size_t>(slot - 1)] = checked ? 1 : 0;
     FillRapidFireFields(slot - 1);
-    PostCommand(spec_.commands.rapidFire1 + slot - 1);
+    PostCommand(description_.commands.rapidFire1 + slot - 1);
     return true;
   }
   if (!checked) return false;  // options report the one that became selected
@@ -630,24 +630,24 @@ bool MouseSettingPage::OnSelectChanged(kit::Notification& msg, const std::wstrin
     model.cpiGear = s;
     state_.pendingStage = -1;
     PostStageColour();
-    PostCommand(spec_.commands.sensitivity);
+    PostCommand(description_.commands.sensitivity);
     return true;
   }
   if (const int r = names_.NumberOf(name, L"result_report_rate%d", 1, 4)) {
     model.reportRate = r - 1;
     icons_.Highlight(r - 1);
-    PostCommand(spec_.commands.pollingRate);
+    PostCommand(description_.commands.pollingRate);
     return true;
   }
   for (const auto& [option, code] : lighting_) {
     if (!kit::EqualsNoCase(name, option)) continue;
     model.ledMode = code;
-    PostCommand(spec_.commands.lighting);
+    PostCommand(description_.commands.lighting);
     return true;
   }
   if (kit::EqualsNoCase(name, names_(L"result_LED_light_all")) || kit::EqualsNoCase(name, names_(L"result_LED_light_half"))) {
     model.ledBrightness = kit::EqualsNoCase(name, names_(L"result_LED_light_all")) ? 1 : 0;
-    PostCommand(spec_.commands.lighting);
+    PostCommand(description_.commands.lighting);
     return true;
   }
   return false;
@@ -692,7 +692,7 @@ bool MouseSettingPage::OnEditEvent(kit::Notification& msg, const std::wstring& n
     return true;
   }
   FillRapidFireFields(slot);
-  PostCommand(spec_.commands.rapidFire1 + slot);
+  PostCommand(description_.commands.rapidFire1 + slot);
   return true;
 }
 
@@ -705,11 +705,11 @@ void MouseSettingPage::AssignButton(int button) {
   if (!EditAssignment(entry)) return;
   SetTextOf(Trailed(L"profile_key", button), CaptionOf(entry));
   state_.pendingButton = static_cast<std::int32_t>(entry.buttonIndex);
-  PostCommand(spec_.commands.button);
+  PostCommand(description_.commands.button);
 }
 
 void MouseSettingPage::OnResetButton(int n) {
-  PostCommand(spec_.commands.restoreProfile[static_cast<std::size_t>(n - 1)]);
+  PostCommand(description_.commands.restoreProfile[static_cast<std::size_t>(n - 1)]);
 }
 
 std::optional<std::uint32_t> MouseSettingPage::PickColour(std::uint32_t current) {
@@ -728,7 +728,7 @@ void MouseSettingPage::EditStageColour(int s) {
   if (kit::Control* swatch = Ctl(L"result_DPI%d_color", s)) swatch->SetBkColor(stage.Argb());
   state_.pendingStage = s;
   if (s == model.cpiGear && model.variant == 1) PostStageColour();
-  PostCommand(spec_.commands.sensitivity);
+  PostCommand(description_.commands.sensitivity);
 }
 
 }  // namespace mousepage

@@ -2,7 +2,7 @@
 // family's suffix), the model of mouse/MouseProfileModel.h, the same events, the connect (open,
 // read-all, the read sequence into a fresh model), the numbered commands of the family's table
 // (mouse/VelkDevice.h) and the sub-pages (macro library, recoil editor) with the button assignment
-// dialog and the colour picker. A family's page gives its description (MousePageSpec) and
+// dialog and the colour picker. A family's page gives its description (MousePageDescription) and
 // overrides only what its family does differently.
 //
 // Requests to the device leave as the family's write notification (queued, no sender) with a
@@ -57,7 +57,7 @@ struct MousePageTabs {
 };
 
 // What a family's page looks like to the shared code.
-struct MousePageSpec {
+struct MousePageDescription {
   halvren::device::Family family = halvren::device::Family::Velk;
   std::wstring rootName;                 // "device_Mouse_Velk_page"
   MouseCommandNumbers commands;
@@ -90,7 +90,7 @@ struct FreshMouseModel : app::FreshModel {
 
 class MouseSettingPage : public app::DevicePage {
  public:
-  MouseSettingPage(app::MainFrame* frame, MousePageSpec pageSpec);
+  MouseSettingPage(app::MainFrame* frame, MousePageDescription description);
   ~MouseSettingPage() override;
 
   // The settings the device work runs with (ids, fire-macro flag, button count, program folder).
@@ -132,7 +132,7 @@ class MouseSettingPage : public app::DevicePage {
   void PostCommand(int code);
   void PostStageColour();
 
-  const MousePageSpec& Spec() const { return spec_; }
+  const MousePageDescription& Description() const { return description_; }
   halvren::mouse::MouseDevice* Device();
 
   // Dialog hooks. The button assignment dialog of the family (KeyEdit_<family>) edits `entry` in
@@ -187,7 +187,7 @@ class MouseSettingPage : public app::DevicePage {
   halvren::macro::TransferTarget MacroDeviceSide();
 
   PageNames names_;
-  MousePageSpec spec_;
+  MousePageDescription description_;
   std::vector<std::wstring> labels_;
   int buttonCount_ = 0;
   bool singleProfileButton_ = false;

@@ -33,7 +33,7 @@ class FolderOnlySystem : public platform::StartupServices {
   std::wstring folder_;
 };
 
-platform::MainWindowPlacement MainSpec() {
+platform::MainWindowPlacement MainPlacement() {
   platform::MainWindowPlacement placement;
   placement.className = L"Halvren";
   placement.title = L"Halvren";
@@ -48,7 +48,7 @@ TEST_F(ShellTest, StartUpMakesTheKitMainWindow) {
   FolderOnlySystem system(std::wstring(folder.begin(), folder.end()));
   auto services = app::CreateKitStartupServices(system, *backend);
   services->SetUiResourceFolder(system.ProgramFolder() + L"res\\Skin\\");
-  ASSERT_TRUE(services->CreateMainWindow(MainSpec()));
+  ASSERT_TRUE(services->CreateMainWindow(MainPlacement()));
   kit::headless::HeadlessWindow* window = backend->FindByClass(L"Halvren");
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->Title(), EnglishText(L"*088"));
@@ -66,7 +66,7 @@ TEST_F(ShellTest, StartUpWithoutTheSkinMakesNoWindow) {
   FolderOnlySystem system(std::wstring(folder.begin(), folder.end()));
   auto services = app::CreateKitStartupServices(system, *backend);
   services->SetUiResourceFolder(system.ProgramFolder() + L"res\\Skin\\");
-  EXPECT_FALSE(services->CreateMainWindow(MainSpec()));
+  EXPECT_FALSE(services->CreateMainWindow(MainPlacement()));
   EXPECT_EQ(backend->FindByClass(L"Halvren"), nullptr);
 }
 
