@@ -27,8 +27,10 @@ void MacroManger::InitWindow() {
 void MacroManger::Notify(kit::Notification& msg) {
   if (!msg.Is(kit::notify::kClick) || msg.sender == nullptr) return;
   if (msg.From(L"okbtn")) {
+    if (page_ != nullptr) page_->Recorder().Stop();
     Close(1);
   } else if (msg.From(L"cancelbtn") || msg.From(L"closebtn")) {
+    if (page_ != nullptr) page_->Recorder().Abandon();
     Close(2);
   }
 }

@@ -5,7 +5,9 @@
 // "MacroKeyBoardData_Brisa.hex". Every change is saved at once; the keyboard gets its macros
 // when the keyboard page writes. "okbtn", "cancelbtn" and "closebtn" close the window.
 //
-// The recorder's controls ("recordButton", the delay options) are in the layout but do nothing yet.
+// The recorder ("recordButton", "delay_record", "delay_setting", "delay_no", "delay_edit") records
+// into the selected macro as on the mouse pages. A recording still running when the window closes
+// ends there: "okbtn" keeps its rows, "cancelbtn" and "closebtn" keep nothing of it.
 #pragma once
 
 #include <string>

@@ -23,6 +23,7 @@
 #include "kit/Kit.h"
 #include "kit/headless/HeadlessBackend.h"
 #include "kit/headless/Simulate.h"
+#include "macro/MacroFormat.h"
 #include "macro/MacroModel.h"
 #include "macro/pages/MacroManagerPage.h"
 #include "mouse/pages/CDialogMouseVelkSetting.h"
@@ -524,5 +525,105 @@ TEST_F(KeyboardPageTest, ASeventhMacroIsRefusedInTheDialog) {
   EXPECT_EQ(Find(kb::KeyName(0x26))->GetText(), halvren::keys::UsageName(DeviceImage()[kBlocks[0] + 0x26], halvren::keys::MapTextLookup{}));
   EXPECT_EQ(Find(kb::KeyName(0x25))->GetText(), L"M4");
 }
+
+// The recorder in the macro window: the keyboard's rows (every key a key-usage row, modifiers
+// included; buttons by their bit; delays of type 4), and what each way of closing the window
+// while recording keeps.
+struct MacroWindowRecording {
+  const char* name;
+  const wchar_t* closeWith;  // "" when the record button ends the recording
+  bool kept;
+};
+
+class KeyboardMacroRecorder : public KeyboardPageTest, public ::testing::WithParamInterface<MacroWindowRecording> {};
+
+TEST_P(KeyboardMacroRecorder, RecordsIntoTheSelectedMacroAndRemovesTheHooks) {
+  const MacroWindowRecording& c = GetParam();
+  ASSERT_TRUE(OpenPage());
+  auto& library = halvren::macro::ProcessMacroLibrary(halvren::macro::MacroFamily::Tarn);
+  std::uint64_t now = 5000;
+  auto key = [&](unsigned vk, bool down) {
+    now += 10;
+    platform::KeyEvent e;
+    e.virtualKey = vk;
+    e.down = down;
+    e.timeMs = now;
+    platform::FakeInputHook::Inject(e);
+  };
+  int runs = 0;
+  backend->SetModalScript(L"MacroManagerPage", [&](kit::Window& w) {
+    ++runs;
+    auto* names = dynamic_cast<halvren::macro::pages::MacroListUI*>(In(w, L"listex"));
+    ASSERT_NE(names, nullptr);
+    names->SelectItem(0, true);
+    g_backend->Pump();
+    kit::Control* record = In(w, L"recordButton");
+    EXPECT_FALSE(In(w, L"delay_edit")->IsEnabled());
+    ASSERT_TRUE(hl::Click(record));
+    g_backend->Pump();
+    EXPECT_EQ(platform::FakeInputHook::RunningCount(), 1);
+    EXPECT_EQ(record->GetText(), L"*043");
+    for (const wchar_t* locked : {L"macro_edit_layout", L"AddMacroButton", L"DeleteMacroButton", L"listex"}) {
+      EXPECT_FALSE(In(w, locked)->IsEnabled()) << kit::ToUtf8(locked);
+    }
+    // The pointer leaves the record button for the name list.
+    for (kit::Control* over : {record, static_cast<kit::Control*>(names)}) {
+      kit::MouseInput in;
+      in.action = kit::MouseAction::kMove;
+      in.button = kit::MouseButton::kNone;
+      in.pt = over->GetPos().Center();
+      hl::WindowOf(record)->InjectMouse(in);
+    }
+    g_backend->Pump();
+    key(0xA0, true);  // Shift
+    key(kVkA, true);
+    key(kVkA, true);  // a repeat
+    key(kVkA, false);
+    key(0xA0, false);
+    now += 10;
+    platform::FakeInputHook::Inject(platform::MouseButtonEvent{platform::MouseButton::Left, true, false, now});
+    now += 10;
+    platform::FakeInputHook::Inject(platform::MouseButtonEvent{platform::MouseButton::Left, false, false, now});
+    g_backend->Pump();
+    EXPECT_EQ(library.records[0]->data, kWaveData) << "nothing is stored before the recording ends";
+    if (*c.closeWith == 0) {
+      ASSERT_TRUE(hl::Click(record));
+      g_backend->Pump();
+      EXPECT_EQ(platform::FakeInputHook::RunningCount(), 0);
+      EXPECT_EQ(record->GetText(), L"*042");
+      EXPECT_TRUE(In(w, L"AddMacroButton")->IsEnabled());
+      EXPECT_TRUE(hl::Click(In(w, L"okbtn")));
+    } else {
+      EXPECT_TRUE(hl::Click(In(w, c.closeWith)));
+    }
+  });
+  ASSERT_TRUE(ClickOn(L"macro_manager"));
+  backend->Pump();
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(platform::FakeInputHook::RunningCount(), 0) << "no hook outlives the window";
+  // Shift is the keyboard's own code 0x82, A its usage 4, the left button bit 1; 10 ms apart; the
+  // data ends with a 0 after the end mark, as every stored recording does.
+  const std::vector<std::uint8_t> recorded = {0x05, 0x00, 0x81, 0x82, 0x04, 0x00, 0x0A, 0x81, 0x04, 0x04, 0x00, 0x14,
+                                              0x01, 0x04, 0x04, 0x00, 0x0A, 0x01, 0x82, 0x04, 0x00, 0x0A, 0x82, 0x01,
+                                              0x04, 0x00, 0x0A, 0x02, 0x01, 0x06, 0x00};
+  ASSERT_EQ(library.records.size(), 1u);
+  EXPECT_EQ(library.records[0]->data, c.kept ? recorded : kWaveData);
+  // The library file holds what the library holds.
+  const fs::path file = root / "Norvela_MacroBin" / "MacroKeyBoardData_Brisa.hex";
+  if (c.kept) {
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const auto& format = halvren::macro::FormatOf(halvren::macro::MacroFamily::Tarn);
+    ASSERT_EQ(bytes.size(), format.recordBytes);
+    EXPECT_TRUE(std::equal(recorded.begin(), recorded.end(), bytes.begin() + static_cast<std::ptrdiff_t>(format.nameBytes)));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EndedBy, KeyboardMacroRecorder,
+                         ::testing::Values(MacroWindowRecording{"RecordButton", L"", true},
+                                           MacroWindowRecording{"Ok", L"okbtn", true},
+                                           MacroWindowRecording{"Cancel", L"cancelbtn", false},
+                                           MacroWindowRecording{"Close", L"closebtn", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

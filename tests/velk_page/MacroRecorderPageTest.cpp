@@ -1,4 +1,5 @@
-// The recorder on the Velk macro tab over the headless kit and the emulated Velk mouse: events
+// The recorder on the macro tab of the Velk, Dorn and Quill pages (one table of cases, three
+// families: they record alike) over the headless kit and the family's emulated mouse: events
 // injected into the system hooks become rows, the library file holds them after the stop, and the
 // hooks run only while a recording runs, whichever way it ends.
 #include <gtest/gtest.h>
@@ -21,50 +22,68 @@ namespace mc = halvren::macro;
 namespace hl = kit::headless;
 namespace emu = halvren::emu;
 using platform::FakeInputHook;
+using halvren::device::Family;
 
 std::vector<std::uint8_t> ReadBytes(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::vector<std::uint8_t> FileOf(const std::vector<std::pair<std::wstring, std::vector<std::uint8_t>>>& records) {
-  mc::MacroList list;
-  for (const auto& [name, data] : records) list.push_back(std::make_unique<mc::MacroRecord>(mc::MacroRecord{name, data, -1}));
-  return mc::SerializeMacroRecords(list, 16, 224);
+mc::MacroFamily MacroFamilyOf(Family f) {
+  switch (f) {
+    case Family::Dorn: return mc::MacroFamily::Dorn;
+    case Family::Quill: return mc::MacroFamily::Quill;
+    default: return mc::MacroFamily::Velk;
+  }
 }
 
-class VelkRecorderTest : public VelkPageTest {
+std::string FamilyName(Family f) { return std::string(halvren::device::Info(f).tag); }
+
+// A family's macro tab with the recorder (the family is chosen by the test's parameter).
+class RecorderTest : public VelkPageTest {
  protected:
   void SetUp() override {
     VelkPageTest::SetUp();
-    mc::ProcessMacroLibrary(mc::MacroFamily::Velk).records.clear();
-    mc::ProcessMacroLibrary(mc::MacroFamily::Velk).groups.clear();
+    Library().records.clear();
+    Library().groups.clear();
   }
   void TearDown() override {
     VelkPageTest::TearDown();
     EXPECT_EQ(FakeInputHook::RunningCount(), 0) << "a hook outlived the window";
   }
-  fs::path LibraryFile() const { return root / "Norvela_MacroBin" / "MacroMouseVelkData.hex"; }
+  mc::MacroFamily Macro() const { return MacroFamilyOf(family); }
+  mc::MacroLibrary& Library() const { return mc::ProcessMacroLibrary(Macro()); }
+  fs::path LibraryFile() const {
+    return root / "Norvela_MacroBin" / std::wstring(mc::FormatOf(Macro()).libraryFile);
+  }
+  // The family's library file of these macros.
+  std::vector<std::uint8_t> FileOf(const std::vector<std::pair<std::wstring, std::vector<std::uint8_t>>>& records) const {
+    mc::MacroList list;
+    for (const auto& [name, data] : records) list.push_back(std::make_unique<mc::MacroRecord>(mc::MacroRecord{name, data, -1}));
+    return mc::SerializeMacroRecords(list, mc::FormatOf(Macro()).nameBytes, mc::FormatOf(Macro()).dataBytes);
+  }
 
   // The file page with a library of two macros, the first one selected.
   bool OpenWithMacros() {
-    UseVelkLayout([](std::string& text) {
-      const std::string folder = "<MacroSettingFolderPage_Velk/>";
-      text.replace(text.find(folder), folder.size(), "<MacroSettingFilePage_Velk/>");
+    const std::string tag = FamilyName(family);
+    UseVelkLayout([&](std::string& text) {
+      const std::string folder = "<MacroSettingFolderPage_" + tag + "/>";
+      text.replace(text.find(folder), folder.size(), "<MacroSettingFilePage_" + tag + "/>");
     });
     fs::create_directories(LibraryFile().parent_path());
-    std::ofstream(LibraryFile(), std::ios::binary).write(reinterpret_cast<const char*>(kLibrary.data()),
-                                                        static_cast<std::streamsize>(kLibrary.size()));
+    const std::vector<std::uint8_t> library = StartLibrary();
+    std::ofstream(LibraryFile(), std::ios::binary).write(reinterpret_cast<const char*>(library.data()),
+                                                        static_cast<std::streamsize>(library.size()));
     if (!OpenPage()) return false;
-    if (!hl::Click(Find(L"macro_manager_Velk"))) return false;
+    if (!hl::Click(FindN(L"macro_manager"))) return false;
     backend->Pump();
     if (Macros() == nullptr || Macros()->NameList() == nullptr || Macros()->NameList()->RowCount() != 2) return false;
     Macros()->NameList()->SelectItem(0, true);
     backend->Pump();
     return true;
   }
-  mc::pages::MacroManagerPage* Macros() const { return page->MacroPage(); }
-  kit::Control* RecordButton() const { return Find(L"recordButton_Velk"); }
+  mc::pages::MacroManagerPage* Macros() const { return mouse->MacroPage(); }
+  kit::Control* RecordButton() const { return FindN(L"recordButton"); }
   bool ClickRecord() {
     const bool clicked = hl::Click(RecordButton());
     backend->Pump();
@@ -108,9 +127,9 @@ class VelkRecorderTest : public VelkPageTest {
     return rows;
   }
   bool EditingLocked() const {
-    for (const wchar_t* name : {L"macro_edit_layout_Velk", L"AddMacroButton_Velk", L"DeleteMacroButton_Velk",
-                                L"Macro_Info_list_Velk", L"macro_insert_combo_Velk"}) {
-      if (Find(name)->IsEnabled()) return false;
+    for (const wchar_t* name : {L"macro_edit_layout", L"AddMacroButton", L"DeleteMacroButton", L"Macro_Info_list",
+                                L"macro_insert_combo"}) {
+      if (FindN(name)->IsEnabled()) return false;
     }
     return true;
   }
@@ -123,8 +142,15 @@ class VelkRecorderTest : public VelkPageTest {
   }
 
   // Two macros: "Keep" with one key press and release, "Other" empty.
-  const std::vector<std::uint8_t> kLibrary =
-      FileOf({{L"Keep", {0x82, 0x04, 0x02, 0x04, 0xFC, 0x00}}, {L"Other", {0x00}}});
+  // The library file after `events` were recorded into "Keep": Quill keeps every macro with a loop
+  // setting (the repeat count 1 the page starts with), Velk and Dorn store the events alone.
+  std::vector<std::uint8_t> Recorded(std::vector<std::uint8_t> events) const {
+    if (family == Family::Quill) events.insert(events.begin(), {0xFD, 0x01});
+    return FileOf({{L"Keep", events}, {L"Other", {0x00}}});
+  }
+  std::vector<std::uint8_t> StartLibrary() const {
+    return FileOf({{L"Keep", {0x82, 0x04, 0x02, 0x04, 0xFC, 0x00}}, {L"Other", {0x00}}});
+  }
   // "ab" and a left click with the delays TypeAbAndClick measures.
   const std::vector<std::uint8_t> kAbClick = {0x82, 0x04, 0xFE, 0x00, 0x50, 0x02, 0x04, 0xFE, 0x00, 0x46,
                                               0x82, 0x05, 0xFE, 0x00, 0x28, 0x02, 0x05, 0xFE, 0x00, 0xC8,
@@ -133,10 +159,18 @@ class VelkRecorderTest : public VelkPageTest {
   std::vector<std::wstring> told;
 };
 
-TEST_F(VelkRecorderTest, RecordsKeysAndButtonsIntoTheSelectedMacroAndItsLibraryFile) {
+// The families whose pages record alike.
+class FamilyRecorder : public RecorderTest, public ::testing::WithParamInterface<Family> {
+ public:
+  FamilyRecorder() { family = GetParam(); }
+};
+
+std::string ParamName(const ::testing::TestParamInfo<Family>& info) { return FamilyName(info.param); }
+
+TEST_P(FamilyRecorder, RecordsKeysAndButtonsIntoTheSelectedMacroAndItsLibraryFile) {
   ASSERT_TRUE(OpenWithMacros());
   EXPECT_EQ(FakeInputHook::RunningCount(), 0) << "no hook while not recording";
-  EXPECT_FALSE(Find(L"delay_edit_Velk")->IsEnabled()) << "measured delays: the delay edit is off";
+  EXPECT_FALSE(FindN(L"delay_edit")->IsEnabled()) << "measured delays: the delay edit is off";
   ASSERT_TRUE(ClickRecord());
   EXPECT_EQ(FakeInputHook::RunningCount(), 1);
   EXPECT_EQ(RecordButton()->GetText(), L"*043");
@@ -152,22 +186,22 @@ TEST_F(VelkRecorderTest, RecordsKeysAndButtonsIntoTheSelectedMacroAndItsLibraryF
   TypeAbAndClick();
   EXPECT_EQ(ShownRows(), (std::vector<std::wstring>{L"A", L"80 ms", L"A", L"70 ms", L"B", L"40 ms", L"B", L"200 ms",
                                                     L"Left button", L"60 ms", L"Left button"}));
-  EXPECT_EQ(ReadBytes(LibraryFile()), kLibrary) << "nothing is stored before the stop";
+  EXPECT_EQ(ReadBytes(LibraryFile()), StartLibrary()) << "nothing is stored before the stop";
   ASSERT_TRUE(ClickRecord());
   EXPECT_EQ(FakeInputHook::RunningCount(), 0);
   EXPECT_EQ(RecordButton()->GetText(), L"*042");
   EXPECT_EQ(dynamic_cast<kit::Button*>(RecordButton())->GetNormalImage(), L"Image\\recbtn_nr.png");
   EXPECT_FALSE(EditingLocked());
-  EXPECT_EQ(ReadBytes(LibraryFile()), FileOf({{L"Keep", kAbClick}, {L"Other", {0x00}}}));
+  EXPECT_EQ(ReadBytes(LibraryFile()), Recorded(kAbClick));
   // Events after the stop go nowhere.
   EXPECT_EQ(FakeInputHook::Inject(platform::KeyEvent{}), 0);
 }
 
-TEST_F(VelkRecorderTest, FixedAndNoDelaysFollowTheOptionsAndTheDelayEdit) {
+TEST_P(FamilyRecorder, FixedAndNoDelaysFollowTheOptionsAndTheDelayEdit) {
   ASSERT_TRUE(OpenWithMacros());
-  ASSERT_TRUE(hl::Click(Find(L"delay_setting_Velk")));
+  ASSERT_TRUE(hl::Click(FindN(L"delay_setting")));
   backend->Pump();
-  auto* edit = FindAs<kit::Edit>(L"delay_edit_Velk");
+  auto* edit = FindAs<kit::Edit>(N(L"delay_edit"));
   ASSERT_TRUE(edit->IsEnabled());
   edit->SetText(L"");
   hl::TypeText(edit, L"99999");
@@ -182,9 +216,9 @@ TEST_F(VelkRecorderTest, FixedAndNoDelaysFollowTheOptionsAndTheDelayEdit) {
   for (std::size_t i = 0; i + 2 < fixed.size(); ++i) {
     if (fixed[i] == 0xFE) fixed[i + 2] = 25;
   }
-  EXPECT_EQ(ReadBytes(LibraryFile()), FileOf({{L"Keep", fixed}, {L"Other", {0x00}}}));
+  EXPECT_EQ(ReadBytes(LibraryFile()), Recorded(fixed));
 
-  ASSERT_TRUE(hl::Click(Find(L"delay_no_Velk")));
+  ASSERT_TRUE(hl::Click(FindN(L"delay_no")));
   backend->Pump();
   EXPECT_FALSE(edit->IsEnabled());
   ASSERT_TRUE(ClickRecord());
@@ -192,11 +226,10 @@ TEST_F(VelkRecorderTest, FixedAndNoDelaysFollowTheOptionsAndTheDelayEdit) {
   TypeAbAndClick();
   ASSERT_TRUE(ClickRecord());
   EXPECT_EQ(ReadBytes(LibraryFile()),
-            FileOf({{L"Keep", {0x82, 0x04, 0x02, 0x04, 0x82, 0x05, 0x02, 0x05, 0xA1, 0x21, 0xFC, 0x00}},
-                    {L"Other", {0x00}}}));
+            Recorded({0x82, 0x04, 0x02, 0x04, 0x82, 0x05, 0x02, 0x05, 0xA1, 0x21, 0xFC, 0x00}));
 }
 
-TEST_F(VelkRecorderTest, AKeyHeldAtTheStopLeavesNoPressAndTheListShowsWhatWasStored) {
+TEST_P(FamilyRecorder, AKeyHeldAtTheStopLeavesNoPressAndTheListShowsWhatWasStored) {
   ASSERT_TRUE(OpenWithMacros());
   ASSERT_TRUE(ClickRecord());
   Key(0xA2, false, 10);  // Ctrl held before the start
@@ -207,11 +240,11 @@ TEST_F(VelkRecorderTest, AKeyHeldAtTheStopLeavesNoPressAndTheListShowsWhatWasSto
   ASSERT_TRUE(ClickRecord());
   const std::vector<std::uint8_t> stored = {0x01, 0x01, 0xFE, 0x00, 0x0A, 0x82, 0x04, 0xFE, 0x00,
                                             0x0A, 0x02, 0x04, 0xFE, 0x00, 0x0A, 0xFC, 0x00};
-  EXPECT_EQ(ReadBytes(LibraryFile()), FileOf({{L"Keep", stored}, {L"Other", {0x00}}}));
+  EXPECT_EQ(ReadBytes(LibraryFile()), Recorded(stored));
   EXPECT_EQ(ShownRows(), (std::vector<std::wstring>{L"Control", L"10 ms", L"A", L"10 ms", L"A", L"10 ms"}));
 }
 
-TEST_F(VelkRecorderTest, NothingHappensWithoutASelectedMacro) {
+TEST_P(FamilyRecorder, NothingHappensWithoutASelectedMacro) {
   ASSERT_TRUE(OpenWithMacros());
   Macros()->NameList()->SelectItem(-1, true);
   backend->Pump();
@@ -220,73 +253,83 @@ TEST_F(VelkRecorderTest, NothingHappensWithoutASelectedMacro) {
   EXPECT_EQ(RecordButton()->GetText(), L"*042");
 }
 
-// Each way a recording ends: the hooks are gone, and (except when the window goes) the rows
-// recorded until then are stored and the page can be edited again.
+// Each way a recording ends, on each family's page: the hooks are gone, and (except when the
+// window goes) the rows recorded until then are stored and the page can be edited again.
 struct EndCase {
   const char* name;
-  std::function<void(VelkRecorderTest&)> end;
+  std::function<void(RecorderTest&)> end;
   bool kept;
-};
-
-class VelkRecorderEnds : public VelkRecorderTest, public ::testing::WithParamInterface<EndCase> {
- public:
-  using VelkRecorderTest::backend;
-  using VelkRecorderTest::ClickRecord;
-  using VelkRecorderTest::Find;
-  using VelkRecorderTest::frame;
-  using VelkRecorderTest::page;
-  using VelkRecorderTest::stateDir;
-  using VelkRecorderTest::PumpUntil;
 };
 
 void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
 
-TEST_P(VelkRecorderEnds, RemovesTheHooks) {
+class RecorderEnds : public RecorderTest, public ::testing::WithParamInterface<std::tuple<Family, EndCase>> {
+ public:
+  RecorderEnds() { family = std::get<0>(GetParam()); }
+  using RecorderTest::backend;
+  using RecorderTest::ClickRecord;
+  using RecorderTest::FindN;
+  using RecorderTest::frame;
+  using RecorderTest::mouse;
+  using RecorderTest::page;
+  using RecorderTest::stateDir;
+  using RecorderTest::family;
+  using RecorderTest::PumpUntil;
+};
+
+TEST_P(RecorderEnds, RemovesTheHooks) {
+  const EndCase& c = std::get<1>(GetParam());
   ASSERT_TRUE(OpenWithMacros());
   ASSERT_TRUE(ClickRecord());
   ASSERT_EQ(FakeInputHook::RunningCount(), 1);
   PointerLeavesButton();
   TypeAbAndClick();
-  GetParam().end(*this);
+  c.end(*this);
   backend->Pump();
   EXPECT_EQ(FakeInputHook::RunningCount(), 0);
-  if (!GetParam().kept) return;
+  if (!c.kept) return;
   EXPECT_FALSE(Macros()->Recorder().Recording());
   EXPECT_FALSE(EditingLocked());
   EXPECT_EQ(RecordButton()->GetText(), L"*042");
-  EXPECT_EQ(ReadBytes(LibraryFile()), FileOf({{L"Keep", kAbClick}, {L"Other", {0x00}}}));
+  EXPECT_EQ(ReadBytes(LibraryFile()), Recorded(kAbClick));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryWay, VelkRecorderEnds,
-    ::testing::Values(
-        EndCase{"RecordButton", [](VelkRecorderTest& t) { static_cast<VelkRecorderEnds&>(t).ClickRecord(); }, true},
-        EndCase{"AnotherTab",
-                [](VelkRecorderTest& t) {
-                  auto& e = static_cast<VelkRecorderEnds&>(t);
-                  ASSERT_TRUE(hl::Click(e.Find(L"advanced_Settings_Velk")));
-                  e.backend->Pump();
-                },
-                true},
-        EndCase{"DeviceLost",
-                [](VelkRecorderTest& t) {
-                  auto& e = static_cast<VelkRecorderEnds&>(t);
-                  emu::DeviceFiles(e.stateDir, emu::Family::Velk).SetPlugged(false);
-                  e.frame->CheckLostDevices();
-                  ASSERT_TRUE(e.PumpUntil([&] { return e.page->GetConnected() == 0; }));
-                },
-                true},
-        EndCase{"WindowClosed",
-                [](VelkRecorderTest& t) {
-                  auto& e = static_cast<VelkRecorderEnds&>(t);
-                  e.frame->DestroyNow();
-                  e.frame = nullptr;
-                  e.page = nullptr;
-                },
-                false}),
-    [](const auto& info) { return std::string(info.param.name); });
+const EndCase kEndCases[] = {
+    EndCase{"RecordButton", [](RecorderTest& t) { static_cast<RecorderEnds&>(t).ClickRecord(); }, true},
+    EndCase{"AnotherTab",
+            [](RecorderTest& t) {
+              auto& e = static_cast<RecorderEnds&>(t);
+              ASSERT_TRUE(hl::Click(e.FindN(L"advanced_Settings")));
+              e.backend->Pump();
+            },
+            true},
+    EndCase{"DeviceLost",
+            [](RecorderTest& t) {
+              auto& e = static_cast<RecorderEnds&>(t);
+              emu::DeviceFiles(e.stateDir, static_cast<emu::Family>(static_cast<int>(e.family))).SetPlugged(false);
+              e.frame->CheckLostDevices();
+              ASSERT_TRUE(e.PumpUntil([&] { return e.mouse->GetConnected() == 0; }));
+            },
+            true},
+    EndCase{"WindowClosed",
+            [](RecorderTest& t) {
+              auto& e = static_cast<RecorderEnds&>(t);
+              e.frame->DestroyNow();
+              e.frame = nullptr;
+              e.page = nullptr;
+              e.mouse = nullptr;
+            },
+            false},
+};
 
-TEST_F(VelkRecorderTest, AFullMacroEndsTheRecordingWithAMessageAndKeepsWhatFitted) {
+INSTANTIATE_TEST_SUITE_P(EveryWay, RecorderEnds,
+                         ::testing::Combine(::testing::Values(Family::Velk, Family::Dorn, Family::Quill),
+                                            ::testing::ValuesIn(kEndCases)),
+                         [](const auto& info) {
+                           return FamilyName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
+                         });
+
+TEST_P(FamilyRecorder, AFullMacroEndsTheRecordingWithAMessageAndKeepsWhatFitted) {
   ASSERT_TRUE(OpenWithMacros());
   AnswerMessages();
   ASSERT_TRUE(ClickRecord());
@@ -301,16 +344,17 @@ TEST_F(VelkRecorderTest, AFullMacroEndsTheRecordingWithAMessageAndKeepsWhatFitte
   EXPECT_EQ(told[0], kit::TextTable::Global().Translate(L"*809"));
   EXPECT_FALSE(Macros()->Recorder().Recording());
   EXPECT_FALSE(EditingLocked());
-  // What fitted is stored: 5 bytes per event after the first, within the 224 bytes of a macro.
-  const mc::MacroRecord* keep = mc::ProcessMacroLibrary(mc::MacroFamily::Velk).records[0].get();
-  EXPECT_LE(keep->data.size(), 224u);
-  EXPECT_GE(keep->data.size(), 224u - 5u);
+  // What fitted is stored: 5 bytes per event after the first, within the space of a macro.
+  const mc::MacroRecord* keep = Library().records[0].get();
+  const std::size_t space = mc::FormatOf(Macro()).spaceLimit;
+  EXPECT_LE(keep->data.size(), space);
+  EXPECT_GE(keep->data.size(), space - 5u);
   EXPECT_EQ(keep->data.back(), 0x00);
   EXPECT_EQ(keep->data[keep->data.size() - 2], 0xFC);
   EXPECT_EQ(ReadBytes(LibraryFile()), FileOf({{L"Keep", keep->data}, {L"Other", {0x00}}}));
 }
 
-TEST_F(VelkRecorderTest, HooksTheSystemRefusesAreToldAndNothingStarts) {
+TEST_P(FamilyRecorder, HooksTheSystemRefusesAreToldAndNothingStarts) {
   ASSERT_TRUE(OpenWithMacros());
   AnswerMessages();
   FakeInputHook::FailNextStart();
@@ -326,6 +370,9 @@ TEST_F(VelkRecorderTest, HooksTheSystemRefusesAreToldAndNothingStarts) {
   EXPECT_EQ(FakeInputHook::RunningCount(), 1);
   ASSERT_TRUE(ClickRecord());
 }
+
+INSTANTIATE_TEST_SUITE_P(Families, FamilyRecorder, ::testing::Values(Family::Velk, Family::Dorn, Family::Quill),
+                         ParamName);
 
 }  // namespace
 }  // namespace velktest
