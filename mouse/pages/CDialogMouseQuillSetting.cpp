@@ -24,6 +24,7 @@ mousepage::MousePageDescription QuillDescription() {
   description.lightingCodesFromLayout = true;
   description.buttonCountControl = L"profile1_page";
   description.sevenPresetsFromLayout = false;
+  description.traceMark = L"********";
   return description;
 }
 

@@ -17,6 +17,7 @@ mousepage::MousePageDescription VelkDescription() {
   description.family = dev::Family::Velk;
   description.rootName = L"device_Mouse_Velk_page";
   description.stageColourNotification = dev::kChangeDpiColorVelkData;
+  description.traceMark = L"----";
   return description;
 }
 

@@ -15,6 +15,7 @@
 #include "mouse/ImageFileMessages.h"
 #include "mouse/MacroDevicePorts.h"
 #include "mouse/picker/ColorPicker.h"
+#include "platform/DebugOutput.h"
 #include "platform/FileDialogs.h"
 #include "platform/ShellOpen.h"
 
@@ -470,6 +471,9 @@ void MouseSettingPage::OnDeviceChanged(std::int32_t profile, std::int32_t stage)
 // ---- events -------------------------------------------------------------------------------------
 
 void MouseSettingPage::OnPageNotify(kit::Notification& msg) {
+  if (msg.sender != nullptr && !description_.traceMark.empty()) {
+    platform::SystemDebugOutput().Write(msg.sender->GetName() + description_.traceMark + msg.type + L"\n");
+  }
   // Only this page's controls (other pages share a few unsuffixed names).
   if (msg.sender == nullptr || !IsWithin(msg.sender, GetRoot())) return;
   const std::wstring& name = msg.sender->GetName();

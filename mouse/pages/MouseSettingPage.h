@@ -80,6 +80,9 @@ struct MousePageDescription {
   bool resetNumberTrails = true;
   // The recoil tab button's user data "7" asks for seven recoil presets (not on Quill).
   bool sevenPresetsFromLayout = true;
+  // Every notification with a sender is written to the debugger output as the sender's name, this
+  // mark, the notification type and a line feed; nothing when empty.
+  std::wstring traceMark;
 };
 
 // A mouse family's settings read on a device worker, swapped in on the UI thread.

@@ -15,6 +15,7 @@
 #include "emulator/core/DeviceMemory.h"
 #include "emulator/core/StateFolder.h"
 #include "mouse/ProfileFiles.h"
+#include "platform/DebugOutput.h"
 #include "platform/FileDialogs.h"
 #include "platform/PointerSystem.h"
 #include "platform/ShellOpen.h"
@@ -273,8 +274,49 @@ INSTANTIATE_TEST_SUITE_P(Controls, VelkPageWrites,
                                   std::get<1>(info.param).name;
                          });
 
+// ---- debugger output -------------------------------------------------------------------------------
+
+// Each family's trace of the notifications its page hears: the sender's name, the family's mark
+// (none on Dorn), the notification type and a line feed.
+struct TraceCase {
+  Family family;
+  const wchar_t* mark;  // nullptr: no trace
+};
+
+class PageTrace : public VelkPageTest, public ::testing::WithParamInterface<TraceCase> {
+ public:
+  PageTrace() { family = GetParam().family; }
+};
+
+TEST_P(PageTrace, EveryNotificationWithASenderIsTracedWithTheFamilysMark) {
+  ASSERT_TRUE(OpenPage());
+  ASSERT_TRUE(Settle());
+  auto& output = static_cast<platform::RecordingDebugOutput&>(platform::SystemDebugOutput());
+  output.written.clear();
+  ASSERT_TRUE(hl::Click(FindN(L"led_Settings")));
+  backend->Pump();
+  const std::wstring click = N(L"led_Settings") + (GetParam().mark ? GetParam().mark : L"") + L"click\n";
+  const auto traced = std::count(output.written.begin(), output.written.end(), click);
+  if (GetParam().mark == nullptr) {
+    EXPECT_TRUE(output.written.empty()) << kit::ToUtf8(output.written.front());
+  } else {
+    EXPECT_EQ(traced, 1);
+    for (const std::wstring& line : output.written) {
+      EXPECT_NE(line.find(GetParam().mark), std::wstring::npos) << kit::ToUtf8(line);
+      EXPECT_EQ(line.back(), L'\n');
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, PageTrace,
+                         ::testing::Values(TraceCase{Family::Velk, L"----"}, TraceCase{Family::Dorn, nullptr},
+                                           TraceCase{Family::Quill, L"********"}),
+                         [](const auto& info) { return std::string(halvren::device::Info(info.param.family).tag); });
+
 // ---- stage colours -------------------------------------------------------------------------------------
 
+// One table for the three families; the strip variant (whose current stage's colour is announced
+// to the strip editor) is Velk's alone.
 struct ColourCase {
   const char* name;
   bool strip;
@@ -284,24 +326,46 @@ struct ColourCase {
 
 void PrintTo(const ColourCase& c, std::ostream* os) { *os << c.name; }
 
-class VelkPageColour : public VelkPageTest, public ::testing::WithParamInterface<ColourCase> {};
+const ColourCase kColourCases[] = {
+    {"OtherStageStrip", true, 4, 0},
+    {"CurrentStageStrip", true, 2, 1},
+    {"CurrentStage", false, 2, 0},
+    {"OtherStage", false, 4, 0},
+};
 
-TEST_P(VelkPageColour, ChosenColourIsWrittenAndAnnouncedOnlyForTheCurrentStageOfTheStripMouse) {
-  const ColourCase& c = GetParam();
-  SetStripVariant(c.strip);
+std::vector<std::tuple<Family, ColourCase>> ColourRuns() {
+  std::vector<std::tuple<Family, ColourCase>> runs;
+  for (Family f : {Family::Velk, Family::Dorn, Family::Quill}) {
+    for (const ColourCase& c : kColourCases) {
+      if (!c.strip || f == Family::Velk) runs.emplace_back(f, c);
+    }
+  }
+  return runs;
+}
+
+class PageColour : public VelkPageTest, public ::testing::WithParamInterface<std::tuple<Family, ColourCase>> {
+ public:
+  PageColour() { family = std::get<0>(GetParam()); }
+};
+
+TEST_P(PageColour, ChosenColourIsWrittenAndAnnouncedOnlyForTheCurrentStageOfTheStripMouse) {
+  const ColourCase& c = std::get<1>(GetParam());
+  if (c.strip) SetStripVariant(true);
   ASSERT_TRUE(OpenPage());
   ASSERT_TRUE(Settle());
   const emu::Image before = DeviceImage();
   log.entries.clear();
-  page->onColour = [](std::uint32_t current) {
+  hooks->onColour = [](std::uint32_t current) {
     EXPECT_EQ(current >> 24, 0xFFu);
     return std::optional<std::uint32_t>(0xFF102030);
   };
-  const std::wstring swatch = L"result_DPI" + std::to_wstring(c.stage) + L"_color_Velk";
+  const std::wstring swatch = N(L"result_DPI" + std::to_wstring(c.stage) + L"_color");
   ASSERT_TRUE(hl::Click(Find(swatch)));
   EXPECT_EQ(Find(swatch)->GetBkColor(), 0xFF102030u);
   ASSERT_TRUE(Settle());
-  EXPECT_EQ(log.Count(L"Change_DPIColor_Velk_Data"), c.colourNotifications);
+  int announced = 0;
+  for (const auto& e : log.entries) announced += e.type.rfind(L"Change_DPIColor", 0) == 0 ? 1 : 0;
+  EXPECT_EQ(announced, c.colourNotifications);
   EXPECT_EQ(log.Writes(), std::vector<std::intptr_t>{2});
   EXPECT_EQ(ChangedSettings(before, DeviceImage()), Settings{"stage " + std::to_string(c.stage) + " colour"});
   const emu::Image after = DeviceImage();
@@ -311,10 +375,9 @@ TEST_P(VelkPageColour, ChosenColourIsWrittenAndAnnouncedOnlyForTheCurrentStageOf
   EXPECT_EQ(after[at + 2], 0x30);
 }
 
-INSTANTIATE_TEST_SUITE_P(Stages, VelkPageColour,
-                         ::testing::Values(ColourCase{"OtherStageStrip", true, 4, 0}, ColourCase{"CurrentStageStrip", true, 2, 1},
-                                           ColourCase{"CurrentStageBasic", false, 2, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Stages, PageColour, ::testing::ValuesIn(ColourRuns()), [](const auto& info) {
+  return std::string(halvren::device::Info(std::get<0>(info.param)).tag) + "_" + std::get<1>(info.param).name;
+});
 
 TEST_F(VelkPageTest, StageCheckAnnouncesTheColourBeforeItsWrite) {
   ASSERT_TRUE(OpenPage());
@@ -337,6 +400,8 @@ TEST_F(VelkPageTest, StageCheckAnnouncesTheColourBeforeItsWrite) {
 
 // ---- rapid fire ------------------------------------------------------------------------------------------
 
+// One table for the three families. Quill has two profiles: what the cases put in profile 3 is
+// not there.
 struct FireCase {
   const char* name;
   bool sameCountInSlot2;  // slot 2 gets slot 1's count before the connect
@@ -347,20 +412,27 @@ struct FireCase {
 
 void PrintTo(const FireCase& c, std::ostream* os) { *os << c.name; }
 
-class VelkPageRapidFire : public VelkPageTest, public ::testing::WithParamInterface<FireCase> {};
+class PageRapidFire : public VelkPageTest, public ::testing::WithParamInterface<std::tuple<Family, FireCase>> {
+ public:
+  PageRapidFire() { family = std::get<0>(GetParam()); }
+};
 
-TEST_P(VelkPageRapidFire, SlotChangeRewritesMatchingAssignmentsOfEveryProfile) {
-  const FireCase& c = GetParam();
+TEST_P(PageRapidFire, SlotChangeRewritesMatchingAssignmentsOfEveryProfile) {
+  const FireCase& c = std::get<1>(GetParam());
+  const auto emuFamily = static_cast<emu::Family>(static_cast<int>(family));
+  const int profiles = family == Family::Quill ? 2 : 3;
   // Slot 1 has count index 2 and interval 50. Profile 2 button 5 uses it (factory); profile 3
   // button 7 uses it too; profile 2 button 7 has the same count but interval 0 and stays as it is.
   emu::Image im = DeviceImage();
   auto put = [&](int table, int button, std::uint8_t type, std::uint8_t p1, std::uint8_t p2, std::uint8_t p3) {
-    const std::size_t at = emu::KeyEntryAt(emu::Family::Velk, table, button);
+    if (table >= profiles) return;
+    const std::size_t at = emu::KeyEntryAt(emuFamily, table, button);
     im[at] = type;
     im[at + 1] = p1;
     im[at + 2] = p2;
     im[at + 3] = p3;
   };
+  put(1, 4, 6, 0x12, 0, 50);
   put(2, 6, 6, 0x12, 0, 50);
   put(1, 6, 6, 0x12, 0, 0);
   if (c.sameCountInSlot2) im[emu::vdq::kFireKeys + 3] = 2;
@@ -368,29 +440,42 @@ TEST_P(VelkPageRapidFire, SlotChangeRewritesMatchingAssignmentsOfEveryProfile) {
   ASSERT_TRUE(OpenPage());
   ASSERT_TRUE(Settle());
   const emu::Image before = DeviceImage();
-  auto* edit = FindAs<kit::Edit>(L"result_fire_count" + std::to_wstring(c.slot) + L"_Velk");
+  auto* edit = FindAs<kit::Edit>(N(L"result_fire_count" + std::to_wstring(c.slot)));
+  ASSERT_NE(edit, nullptr);
   edit->SetText(L"");
   ASSERT_TRUE(hl::TypeText(edit, c.count));
   ASSERT_TRUE(hl::LeaveEdit(edit));
   ASSERT_TRUE(Settle());
   const emu::Image after = DeviceImage();
-  EXPECT_EQ(ChangedSettings(before, after), c.changed);
+  Settings expected;
+  for (const std::string& s : c.changed) {
+    if (s.rfind("key ", 0) == 0 && s[4] - '0' > profiles) continue;
+    expected.insert(s);
+  }
+  EXPECT_EQ(ChangedSettings(before, after), expected);
   // A rewritten assignment carries the new count index with its marker bit.
   for (const auto& [table, button] : {std::pair{1, 4}, std::pair{2, 6}}) {
     const std::string key = "key " + std::to_string(table + 1) + " " + std::to_string(button + 1);
-    if (c.changed.count(key) == 0) continue;
-    EXPECT_EQ(after[emu::KeyEntryAt(emu::Family::Velk, table, button) + 1], 0x10 | (std::stoi(kit::ToUtf8(c.count)) - 1)) << key;
+    if (expected.count(key) == 0) continue;
+    EXPECT_EQ(after[emu::KeyEntryAt(emuFamily, table, button) + 1], 0x10 | (std::stoi(kit::ToUtf8(c.count)) - 1)) << key;
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Slots, VelkPageRapidFire,
-    ::testing::Values(FireCase{"FirstSlot", false, 1, L"5", {"fire 1", "key 2 5", "key 3 7"}},
-                      FireCase{"OtherSlotLeavesThemAlone", false, 3, L"5", {"fire 3"}},
-                      // Equal counts: the assignments belong to the lower slot.
-                      FireCase{"EqualCountsLowerSlotRewrites", true, 1, L"6", {"fire 1", "key 2 5", "key 3 7"}},
-                      FireCase{"EqualCountsUpperSlotDoesNot", true, 2, L"6", {"fire 2"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+const FireCase kFireCases[] = {
+    FireCase{"FirstSlot", false, 1, L"5", {"fire 1", "key 2 5", "key 3 7"}},
+    FireCase{"OtherSlotLeavesThemAlone", false, 3, L"5", {"fire 3"}},
+    // Equal counts: the assignments belong to the lower slot.
+    FireCase{"EqualCountsLowerSlotRewrites", true, 1, L"6", {"fire 1", "key 2 5", "key 3 7"}},
+    FireCase{"EqualCountsUpperSlotDoesNot", true, 2, L"6", {"fire 2"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Slots, PageRapidFire,
+                         ::testing::Combine(::testing::Values(Family::Velk, Family::Dorn, Family::Quill),
+                                            ::testing::ValuesIn(kFireCases)),
+                         [](const auto& info) {
+                           return std::string(halvren::device::Info(std::get<0>(info.param)).tag) + "_" +
+                                  std::get<1>(info.param).name;
+                         });
 
 TEST_F(VelkPageTest, CountEditIsHeldToItsRange) {
   ASSERT_TRUE(OpenPage());
