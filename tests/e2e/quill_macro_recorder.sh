@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# The macro recorder on the Quill macro tab under Wine (the Quill page chosen in the device list): a
+# click and "ab" typed into a console beside the main window are recorded into the selected macro,
+# stored in its group file (read back with HalvrenMacroTool) and reach the console. Screenshots:
+# quill_macro_recorder_*.png.
+set -euo pipefail
+top="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+source "$top/scripts/wine-env.sh"
+source "$top/tests/e2e/lib/halvren.sh"
+source "$top/tests/e2e/lib/mouse_macro_recorder.sh"
+mouse_macro_recorder Quill 2
