@@ -269,6 +269,15 @@ void MainFrame::RunWorker(std::function<void()> work) {
   workers_.push_back(Worker{std::move(thread), done});
 }
 
+void MainFrame::SettleBeforeOpen(std::chrono::milliseconds pause) const {
+  if (pause.count() <= 0) return;
+  if (options_.settleBeforeOpen) {
+    options_.settleBeforeOpen(pause);
+  } else {
+    std::this_thread::sleep_for(pause);
+  }
+}
+
 void MainFrame::ConnectPages(const std::vector<DevicePage*>& pages) {
   std::vector<DevicePage*> connect;
   for (DevicePage* page : pages) {

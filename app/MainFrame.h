@@ -4,10 +4,11 @@
 #pragma once
 
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -39,6 +40,9 @@ struct MainFrameOptions {
   std::shared_ptr<bool> deleted;
   // How long a page waits for a restarting device before it shows it as absent.
   std::uint32_t restartTimeLimitMs = 15000;
+  // How a connect waits for a device that needs a pause before it is opened (Dorn); called on
+  // the device worker. Sleeps when empty. The benchmarks count the pauses instead of sleeping.
+  std::function<void(std::chrono::milliseconds)> settleBeforeOpen;
 };
 
 // Process-wide paths set up by the main window's construction, for the file operations of other
@@ -78,6 +82,8 @@ class MainFrame : public kit::Window {
   // Runs `work` on a device worker; the window waits for it before its pages go.
   void RunWorker(std::function<void()> work);
   std::uint32_t RestartTimeLimitMs() const { return options_.restartTimeLimitMs; }
+  // Device worker: the pause before opening a device that needs one.
+  void SettleBeforeOpen(std::chrono::milliseconds pause) const;
 
   // --- localisation (UI thread)
   void SetLanguage(const std::wstring& file);

@@ -36,15 +36,7 @@ void WarrningMessage::Notify(kit::Notification& msg) {
   }
 }
 
-bool WarrningMessage::ShowModal() {
-  kit::NativeHandle owner = owner_ != nullptr ? owner_->GetHWND() : nullptr;
-  if (Create(owner, L"", kit::WindowKind::kPopup, true) == nullptr) {
-    delete this;
-    return false;
-  }
-  // The window deletes this object on its final message.
-  return kit::Window::ShowModal() == kit::msg::kIdOk;
-}
+bool WarrningMessage::ShowModal() { return RunSelfDeletingPopup(owner_); }
 
 bool WarrningMessage::Show(kit::Window* owner, const std::wstring& text) {
   return (new WarrningMessage(owner, text))->ShowModal();

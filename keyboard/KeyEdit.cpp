@@ -35,20 +35,11 @@ std::wstring Translated(const wchar_t* id) { return kit::TextTable::Global().Tra
 
 }  // namespace
 
-struct KeyEdit::Relay {
-  KeyEdit* dialog = nullptr;  // UI thread only
-  kit::UiPoster poster;       // set before the hook starts
-};
-
 KeyEdit::KeyEdit(kit::Window* owner, KeyboardModel& model, MapKind kind, std::wstring name)
-    : owner_(owner), model_(model), kind_(kind), name_(std::move(name)), relay_(std::make_shared<Relay>()) {
-  relay_->dialog = this;
-}
+    : owner_(owner), model_(model), kind_(kind), name_(std::move(name)),
+      keys_([this](const platform::KeyEvent& event) { OnCapturedKey(event); }) {}
 
-KeyEdit::~KeyEdit() {
-  StopCapture();
-  relay_->dialog = nullptr;
-}
+KeyEdit::~KeyEdit() { StopCapture(); }
 
 bool KeyEdit::Run() { return RunModal(false); }
 
@@ -68,7 +59,6 @@ bool KeyEdit::RunModal(bool fnList) {
 }
 
 void KeyEdit::InitWindow() {
-  relay_->poster = pm_.Poster();
   CenterWindow();
   FillMacros();
   if (auto* fn = dynamic_cast<kit::List*>(FindControl(L"FN_key_setting"))) {
@@ -129,25 +119,9 @@ void KeyEdit::ChooseCategory(Category category) {
   }
 }
 
-void KeyEdit::StartCapture() {
-  StopCapture();
-  if (!hook_) hook_ = platform::CreateInputHook();
-  // A capture that cannot start is not reported: the keys are then simply not heard.
-  hook_->Start(*this, platform::kKeyboardInput);
-}
+void KeyEdit::StartCapture() { keys_.Start(pm_.Poster()); }
 
-void KeyEdit::StopCapture() {
-  if (hook_) hook_->Stop();
-}
-
-// The hook's thread: hand the press to the UI thread.
-void KeyEdit::OnKey(const platform::KeyEvent& event) {
-  if (!event.down) return;
-  std::shared_ptr<Relay> relay = relay_;
-  relay->poster.Post([relay, event] {
-    if (relay->dialog != nullptr) relay->dialog->OnCapturedKey(event);
-  });
-}
+void KeyEdit::StopCapture() { keys_.Stop(); }
 
 void KeyEdit::OnCapturedKey(const platform::KeyEvent& event) {
   if (category_ != Category::Keys || !CaptureRunning()) return;

@@ -21,12 +21,12 @@
 
 #include "keyboard/KeyboardModel.h"
 #include "keys/KeyCapture.h"
+#include "keys/dialogs/DesktopKeyPresses.h"
 #include "kit/Kit.h"
-#include "platform/InputHook.h"
 
 namespace halvren::keyboard {
 
-class KeyEdit : public kit::Window, private platform::InputListener {
+class KeyEdit : public kit::Window {
  public:
   // The dialog edits key `name` of map `kind` of the model's displayed profile.
   KeyEdit(kit::Window* owner, KeyboardModel& model, MapKind kind, std::wstring name);
@@ -47,17 +47,15 @@ class KeyEdit : public kit::Window, private platform::InputListener {
   // For tests: the key edited now and the capture.
   const std::wstring& EditedName() const { return name_; }
   const keys::KeyCapture& Capture() const { return capture_; }
-  bool CaptureRunning() const { return hook_ && hook_->Running(); }
+  bool CaptureRunning() const { return keys_.Running(); }
 
  private:
-  struct Relay;  // carries hook events to the UI thread while the dialog lives
   enum class Category { None, Keys, Macro, Multimedia };
 
   bool RunModal(bool fnList);
   void ChooseCategory(Category category);
   void StartCapture();
   void StopCapture();
-  void OnKey(const platform::KeyEvent& event) override;  // hook thread
   void OnCapturedKey(const platform::KeyEvent& event);   // UI thread
   std::uint8_t Modifiers() const;
   void ShowPreview();
@@ -75,8 +73,7 @@ class KeyEdit : public kit::Window, private platform::InputListener {
   bool fnList_ = false;
   Category category_ = Category::None;
   keys::KeyCapture capture_{true};
-  std::unique_ptr<platform::InputHook> hook_;
-  std::shared_ptr<Relay> relay_;
+  keys::DesktopKeyPresses keys_;
   bool changed_ = false;
 };
 

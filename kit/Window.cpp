@@ -89,6 +89,14 @@ void Window::ShowWindow(bool show, bool takeFocus) {
   }
 }
 
+bool Window::RunSelfDeletingPopup(Window* owner) {
+  if (Create(owner != nullptr ? owner->GetHWND() : nullptr, L"", WindowKind::kPopup, true) == nullptr) {
+    delete this;
+    return false;
+  }
+  return ShowModal() == msg::kIdOk;
+}
+
 int Window::ShowModal() {
   Backend* backend = CurrentBackend();
   if (!native_ || !backend) return -1;

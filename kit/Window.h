@@ -56,6 +56,10 @@ class Window : public WindowEvents, public INotifyUI, public IDialogBuilderCallb
   // Runs the window modally: the owner is disabled, a nested loop runs until the window closes; returns the
   // close result. The object may delete itself on its final message; nothing here touches it after that.
   int ShowModal();
+  // For a window made with new that deletes itself on its final message: creates it as a modal
+  // popup over `owner` and runs it; true when it closed with OK. A window that cannot be created
+  // is deleted here and the answer is false. Nothing touches the object afterwards.
+  bool RunSelfDeletingPopup(Window* owner);
   // Closes the window with `result` (default OK): the close happens from the message loop after the
   // current handler returns. A window closed by its own close command returns kIdCancel.
   void Close(int result = msg::kIdOk);

@@ -1,12 +1,18 @@
 // The main window's device work over the six emulated devices with their delays set to zero:
 // connect-all through every page's connect path (goal: under 20 ms), and one edit of the Velk
 // page from its request to the redrawn page (goal: under 16 ms).
+//
+// The Dorn mouse needs a fixed pause (500 ms) before it is opened; that pause is the device's, not
+// our work, so BM_ConnectAll counts it apart (counter "settle_ms") instead of sleeping, and
+// BM_ConnectAllWithSettle shows the whole wait a user sees.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -24,6 +30,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using halvren::device::Family;
+
+// Whether connects really sleep through a device's settle pause, and the pauses asked for.
+std::atomic<bool> g_sleepSettle{false};
+std::atomic<long long> g_settleMs{0};
 
 std::wstring Wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
 
@@ -52,6 +62,10 @@ class Program {
     app::MainFrameOptions options = app::ProgramFrameOptions();
     options.readPointerSettings = [] {};
     options.temporaryFolder = Wide((root_ / "Temp").string() + "/");
+    options.settleBeforeOpen = [](std::chrono::milliseconds pause) {
+      g_settleMs += pause.count();
+      if (g_sleepSettle) std::this_thread::sleep_for(pause);
+    };
     frame_ = new app::MainFrame(*devices_, std::move(options));
     frame_->Create(nullptr, L"Halvren", kit::WindowKind::kOverlapped, false, {0, 0, 1310, 749});
     backend_->PumpUntil([&] { return AllConnected() && !frame_->JobRunning(); }, std::chrono::seconds(30));
@@ -93,12 +107,20 @@ void BM_ConnectAll(benchmark::State& state) {
   }
   std::vector<app::DevicePage*> pages;
   for (Family f : halvren::device::kAllFamilies) pages.push_back(p.Frame().GetPage(f));
+  g_sleepSettle = state.range(0) != 0;
+  g_settleMs = 0;
   for (auto _ : state) {
     p.Frame().ConnectPages(pages);
     p.Backend().PumpUntil([&] { return p.AllConnected(); }, std::chrono::seconds(10));
   }
+  state.counters["settle_ms"] = benchmark::Counter(static_cast<double>(g_settleMs.load()) /
+                                                   static_cast<double>(state.iterations()));
+  g_sleepSettle = false;
 }
-BENCHMARK(BM_ConnectAll)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Our work alone: the device's settle pauses are counted, not slept.
+BENCHMARK(BM_ConnectAll)->Name("BM_ConnectAll")->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+// What a user waits for: the same with the pauses slept.
+BENCHMARK(BM_ConnectAll)->Name("BM_ConnectAllWithSettle")->Arg(1)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_EditRequestToRedraw(benchmark::State& state) {
   Program& p = TheProgram();

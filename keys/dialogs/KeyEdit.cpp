@@ -67,11 +67,6 @@ constexpr int kTextLeftButtonNeeded = 183;
 
 }  // namespace
 
-struct KeyEdit::Relay {
-  KeyEdit* dialog = nullptr;  // UI thread only
-  kit::UiPoster poster;       // set before the hook starts
-};
-
 KeyEdit::KeyEdit(MouseFamily family, kit::Window* owner, KeyEditHost& host, ButtonAssignment& assignment)
     : family_(family),
       traits_(KeyEditTraitsOf(family)),
@@ -79,14 +74,9 @@ KeyEdit::KeyEdit(MouseFamily family, kit::Window* owner, KeyEditHost& host, Butt
       host_(host),
       assignment_(assignment),
       capture_(KeyEditTraitsOf(family).twoKeyCapture),
-      relay_(std::make_shared<Relay>()) {
-  relay_->dialog = this;
-}
+      keys_([this](const platform::KeyEvent& event) { OnCapturedKey(event); }) {}
 
-KeyEdit::~KeyEdit() {
-  StopCapture();
-  relay_->dialog = nullptr;
-}
+KeyEdit::~KeyEdit() { StopCapture(); }
 
 std::wstring KeyEdit::GetWindowClassName() const { return std::wstring(L"KeyEdit_") + traits_.suffix; }
 
@@ -105,7 +95,6 @@ bool KeyEdit::Run() {
 }
 
 void KeyEdit::InitWindow() {
-  relay_->poster = pm_.Poster();
   CenterWindow();
   // The look of the macro tree's nodes comes from the layout's sample node.
   if (auto* sample = dynamic_cast<kit::TreeNode*>(Ctl(L"result_macro_value_sample"))) {
@@ -196,25 +185,9 @@ void KeyEdit::ChooseCategory(KeyCategory category) {
   }
 }
 
-void KeyEdit::StartCapture() {
-  StopCapture();
-  if (!hook_) hook_ = platform::CreateInputHook();
-  // A capture that cannot start is not reported: the keys are then simply not heard.
-  hook_->Start(*this, platform::kKeyboardInput);
-}
+void KeyEdit::StartCapture() { keys_.Start(pm_.Poster()); }
 
-void KeyEdit::StopCapture() {
-  if (hook_) hook_->Stop();
-}
-
-// The hook's thread: hand the press to the UI thread.
-void KeyEdit::OnKey(const platform::KeyEvent& event) {
-  if (!event.down) return;
-  std::shared_ptr<Relay> relay = relay_;
-  relay->poster.Post([relay, event] {
-    if (relay->dialog != nullptr) relay->dialog->OnCapturedKey(event);
-  });
-}
+void KeyEdit::StopCapture() { keys_.Stop(); }
 
 void KeyEdit::OnCapturedKey(const platform::KeyEvent& event) {
   if (category_ != KeyCategory::Keys || !CaptureRunning()) return;

@@ -14,14 +14,14 @@
 #include <string>
 
 #include "keys/KeyCapture.h"
+#include "keys/dialogs/DesktopKeyPresses.h"
 #include "keys/KeyEditRules.h"
 #include "keys/dialogs/KeyEditHost.h"
 #include "kit/Kit.h"
-#include "platform/InputHook.h"
 
 namespace halvren::keys {
 
-class KeyEdit : public kit::Window, private platform::InputListener {
+class KeyEdit : public kit::Window {
  public:
   KeyEdit(MouseFamily family, kit::Window* owner, KeyEditHost& host, ButtonAssignment& assignment);
   ~KeyEdit() override;
@@ -39,17 +39,15 @@ class KeyEdit : public kit::Window, private platform::InputListener {
 
   // For tests and the page: the capture as it stands.
   const KeyCapture& Capture() const { return capture_; }
-  bool CaptureRunning() const { return hook_ && hook_->Running(); }
+  bool CaptureRunning() const { return keys_.Running(); }
 
  private:
-  struct Relay;  // carries hook events to the UI thread while the dialog lives
 
   std::wstring N(std::wstring_view base) const;  // base + "_" + suffix
   kit::Control* Ctl(std::wstring_view base) const;
   void ChooseCategory(KeyCategory category);
   void StartCapture();
   void StopCapture();
-  void OnKey(const platform::KeyEvent& event) override;  // hook thread
   void OnCapturedKey(const platform::KeyEvent& event);   // UI thread
   void ShowPreview();
   ModifierBoxes Boxes() const;
@@ -71,8 +69,7 @@ class KeyEdit : public kit::Window, private platform::InputListener {
   bool categoryChosen_ = false;
   KeyCapture capture_;
   std::wstring preview_;
-  std::unique_ptr<platform::InputHook> hook_;
-  std::shared_ptr<Relay> relay_;
+  DesktopKeyPresses keys_;
   bool changed_ = false;
   kit::Color macroTextColor_ = 0, macroHotTextColor_ = 0, macroSelTextColor_ = 0;
 };

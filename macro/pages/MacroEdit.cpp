@@ -158,15 +158,8 @@ void MacroEdit::OnKey(const kit::KeyInput& input) {
   if (kit::Control* c = Part(L"result_value2")) c->SetText(second);
 }
 
-bool MacroEdit::Run() {
-  kit::NativeHandle owner = owner_ != nullptr ? owner_->GetHWND() : nullptr;
-  if (Create(owner, L"", kit::WindowKind::kPopup, true) == nullptr) {
-    delete this;
-    return false;
-  }
-  // The window deletes this object on its final message: the answers are copied out before.
-  return kit::Window::ShowModal() == kit::msg::kIdOk;
-}
+// The window deletes this object on its final message: the answers are copied out before.
+bool MacroEdit::Run() { return RunSelfDeletingPopup(owner_); }
 
 bool AskMacroEdit(kit::Window* owner, MacroFamily family, int mode, MacroEditAnswer& answer) {
   MacroEdit* dialog = nullptr;

@@ -249,8 +249,12 @@ pm::MouseSession MouseSettingPage::Session() const {
 }
 
 std::int32_t MouseSettingPage::OpenDevice() {
-  const int delay = pm::TraitsOf(description_.family).openDelayMs;
-  if (delay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+  const std::chrono::milliseconds delay(pm::TraitsOf(description_.family).openDelayMs);
+  if (app::MainFrame* frame = GetMainFrame()) {
+    frame->SettleBeforeOpen(delay);
+  } else if (delay.count() > 0) {
+    std::this_thread::sleep_for(delay);
+  }
   return app::DevicePage::OpenDevice();
 }
 
