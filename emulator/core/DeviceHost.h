@@ -39,10 +39,17 @@ public:
     int Read(Fn&& fn) {
         std::lock_guard<std::mutex> g(mutex_);
         if (!PresentLocked()) return kFail;
-        DeviceLock lock(FilesLocked());
+        DeviceFiles& files = FilesLocked();
+        // Every store writes aside and renames over the image, so on POSIX a read without the
+        // folder lock sees the old image or the new one, never a mix, and costs no lock files.
+        // Windows refuses to rename over a file another process holds open: there a read takes
+        // the lock, so that no writer fails because of it.
+#ifdef _WIN32
+        DeviceLock lock(files);
         if (!lock.held()) return kFail;
-        const Image im = files_.Load();
-        return fn(im, files_.GetVariant());
+#endif
+        const Image im = files.Load();
+        return fn(im, files.GetVariant());
     }
 
     // fn(Image&, Variant) -> status. The image is stored only when fn returns kOk; an image that

@@ -13,6 +13,7 @@
 #include "device/EntryPoints.h"
 #include "emulator/core/Control.h"
 #include "emulator/core/Image.h"
+#include "emulator/core/StateFolder.h"
 #include "tests/emulator/EmulatorTestSupport.h"
 
 using namespace halvren::device;
@@ -133,6 +134,37 @@ TEST(EmulatorNative, ConcurrentCallsOnOneDeviceLoseNothing) {
         ASSERT_EQ(Devices().Call(&VelkEntryPoints::Device_Get_CPI_Value_Velk, t, &value), 0);
         EXPECT_EQ(value, 1000 * t + kRounds);
     }
+}
+
+// Another process stores the device while this one reads it without the folder lock: every
+// read sees one whole image, the old or the new, never a torn or half-written one. The biggest
+// image (Brisa_Driver) keeps the window for a torn read wide.
+TEST(EmulatorNative, ReadsWhileAnotherProcessStoresSeeWholeImages) {
+    emutest::ScopedStateDir dir;
+    using halvren::emu::DeviceFiles;
+    using halvren::emu::Image;
+    const DeviceFiles files(dir.path(), halvren::emu::Family::Brisa_Driver);
+    const std::size_t size = halvren::emu::Info(halvren::emu::Family::Brisa_Driver).imageSize;
+    const Image first(size, 0x11), second(size, 0x22);
+    ASSERT_TRUE(files.Store(first));
+    std::atomic<bool> done{false};
+    std::atomic<int> storeFailures{0};
+    std::thread writer([&] {
+        for (int r = 0; r < 400; ++r) {
+            if (!files.Store(r % 2 == 0 ? second : first)) ++storeFailures;
+        }
+        done = true;
+    });
+    int reads = 0, torn = 0;
+    while (!done || reads < 50) {
+        const Image seen = files.Load();
+        if (seen != first && seen != second) ++torn;
+        ++reads;
+    }
+    writer.join();
+    EXPECT_EQ(storeFailures.load(), 0);
+    EXPECT_EQ(torn, 0) << "of " << reads << " reads";
+    EXPECT_EQ(files.Load(), first);
 }
 
 // ---- the control tool ---------------------------------------------------------------------
