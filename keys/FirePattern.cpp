@@ -1,5 +1,7 @@
 #include "keys/FirePattern.h"
 
+#include <algorithm>
+
 namespace halvren::keys {
 
 FirePatternFields ReadFirePattern(const std::array<std::uint8_t, kFirePatternBytes>& data) {
@@ -66,6 +68,56 @@ std::optional<int> FireFieldLimit(FireField field, int value, int partner) {
     case FireField::Time:
       if (value < 1) return 1;
       if (value > 65534) return 65534;
+      return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+int ReadFireNumber(std::wstring_view text) {
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < text.size() && (text[i] == L'-' || text[i] == L'+')) negative = text[i++] == L'-';
+  if (i >= text.size()) return 0;
+  long long v = 0;
+  for (; i < text.size(); ++i) {
+    if (text[i] < L'0' || text[i] > L'9') return 0;
+    v = std::min<long long>(v * 10 + (text[i] - L'0'), 1000000);
+  }
+  return static_cast<int>(negative ? -v : v);
+}
+
+BrisaFireFields ReadBrisaFirePattern(const std::array<std::uint8_t, kFirePatternBytes>& data) {
+  BrisaFireFields f;
+  f.stop = data[0] != 0;
+  f.count = data[1] + 1;
+  f.movement = static_cast<std::int8_t>(data[2]);
+  f.offset = static_cast<std::int8_t>(data[3]);
+  f.delay = data[4] * 8;
+  return f;
+}
+
+void WriteBrisaFirePattern(std::array<std::uint8_t, kFirePatternBytes>& data, const BrisaFireFields& f) {
+  data[0] = f.stop ? 1 : 0;
+  data[1] = static_cast<std::uint8_t>(std::clamp(f.count, 1, 256) - 1);
+  data[2] = static_cast<std::uint8_t>(std::clamp(f.movement, -128, 127) & 0xFF);
+  data[3] = static_cast<std::uint8_t>(std::clamp(f.offset, -128, 127) & 0xFF);
+  data[4] = static_cast<std::uint8_t>(std::clamp(f.delay, 0, 2040) / 8);
+}
+
+std::optional<int> BrisaFireFieldLimit(BrisaFireField field, int value) {
+  switch (field) {
+    case BrisaFireField::Count:
+      if (value < 1) return 1;
+      if (value > 256) return 256;
+      return std::nullopt;
+    case BrisaFireField::Movement:
+    case BrisaFireField::Offset:
+      if (value < -128) return -128;
+      if (value > 127) return 127;
+      return std::nullopt;
+    case BrisaFireField::Delay:
+      if (value < 0) return 0;
+      if (value > 2040) return 2040;
       return std::nullopt;
   }
   return std::nullopt;

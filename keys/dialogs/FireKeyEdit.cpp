@@ -9,8 +9,8 @@ namespace halvren::keys {
 
 namespace {
 
-constexpr std::array<const wchar_t*, kRecoilPresetCount> kGuns = {
-    L"gun_AKM", L"gun_M16", L"gun_M4", L"gun_UMP9", L"gun_SCAR-L", L"gun_556mm_Fire", L"gun_762mm_Fire"};
+constexpr const auto& kGuns = kRecoilGunControls;
+static_assert(kRecoilGunControls.size() == kRecoilPresetCount);
 
 struct FieldName {
   FireField field;
@@ -26,21 +26,6 @@ constexpr std::array<FieldName, 6> kFields = {{
     {FireField::YCorrection, L"result_fire_Y_Adjustment_Value", L"result_fire_Y_Adjustment_Value"},
     {FireField::Time, L"result_fire_shoot_time_Value", L"result_fire_shoot_time_Value"},
 }};
-
-// Decimal text, with an optional sign; anything else reads as 0. Far-out values are held at a
-// bound that is still out of every range.
-int ReadNumber(const std::wstring& text) {
-  std::size_t i = 0;
-  bool negative = false;
-  if (i < text.size() && (text[i] == L'-' || text[i] == L'+')) negative = text[i++] == L'-';
-  if (i >= text.size()) return 0;
-  long long v = 0;
-  for (; i < text.size(); ++i) {
-    if (text[i] < L'0' || text[i] > L'9') return 0;
-    v = std::min<long long>(v * 10 + (text[i] - L'0'), 1000000);
-  }
-  return static_cast<int>(negative ? -v : v);
-}
 
 }  // namespace
 
@@ -170,7 +155,7 @@ bool FireKeyEdit::OnEdit(kit::Control* edit) {
       if (!kit::EqualsNoCase(name, ColumnName(base, c))) continue;
       if (selectedPreset_ < 0) return true;
       Column& col = columns_[static_cast<std::size_t>(c)];
-      int value = ReadNumber(edit->GetText());
+      int value = ReadFireNumber(edit->GetText());
       int partner = 0;
       switch (f.field) {
         case FireField::X: partner = col.xCorrection; break;
