@@ -7,12 +7,16 @@
 #include <fstream>
 #include <iterator>
 
+#include <unistd.h>
+
 #include "VelkPageFixture.h"
 #include "emulator/core/StateFolder.h"
+#include "macro/MacroCodec.h"
 #include "macro/MacroFiles.h"
 #include "macro/pages/MacroManagerPage.h"
 #include "platform/Clock.h"
 #include "platform/InputHook.h"
+#include "tests/support/TestPaths.h"
 
 namespace velktest {
 namespace {
@@ -375,4 +379,140 @@ INSTANTIATE_TEST_SUITE_P(Families, FamilyRecorder, ::testing::Values(Family::Vel
                          ParamName);
 
 }  // namespace
+
+// ---- the Brisa families' macro pages ---------------------------------------------------------------
+
+namespace brisarec {
+
+namespace hl = kit::headless;
+namespace mc = halvren::macro;
+using platform::FakeInputHook;
+
+std::wstring SkinFolder() { return kit::FromUtf8(std::string(HALVREN_SOURCE_DIR)) + L"/res/Skin/"; }
+
+// A window whose whole content is one macro page of the family, over a macro folder of the test.
+class PageWindow : public kit::Window {
+ public:
+  PageWindow(mc::MacroFamily family, mc::MacroPaths paths) : family_(family), paths_(std::move(paths)) {}
+  std::wstring GetWindowClassName() const override { return L"MacroPageOwner"; }
+  kit::Control* CreateRoot() override {
+    page = mc::pages::CreateMacroPage(L"MacroSettingFilePage_" + std::wstring(mc::FormatOf(family_).tag), family_, this);
+    if (page != nullptr) page->SetPaths(paths_);
+    return page;
+  }
+  mc::pages::MacroManagerPage* page = nullptr;
+
+ private:
+  mc::MacroFamily family_;
+  mc::MacroPaths paths_;
+};
+
+// The Brisa families record delays in steps of 8 ms up to 2040 ms, and their page keeps the stop
+// style and the loop controls locked while recording.
+class BrisaRecorder : public ::testing::TestWithParam<mc::MacroFamily> {
+ protected:
+  void SetUp() override {
+    mc::ProcessMacroLibrary(GetParam()).records.clear();
+    mc::ProcessMacroLibrary(GetParam()).groups.clear();
+    root_ = fs::temp_directory_path() / ("halvren_brisa_recorder_" + std::to_string(::getpid()));
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "macros");
+    const mc::MacroFormat& format = mc::FormatOf(GetParam());
+    mc::MacroList list;
+    list.push_back(std::make_unique<mc::MacroRecord>(mc::MacroRecord{L"Rec", {}, -1}));
+    const std::vector<std::uint8_t> bytes = mc::SerializeMacroRecords(list, format.nameBytes, format.dataBytes);
+    std::ofstream(root_ / "macros" / std::wstring(format.libraryFile), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    backend_ = std::make_unique<hl::HeadlessBackend>();
+    kit::PaintManager::SetInstancePath(SkinFolder());
+    kit::PaintManager::SetResourcePath(SkinFolder());
+    kit::PaintManager::SetAllScale(100);
+    window_ = new PageWindow(GetParam(), mc::MacroPaths{root_ / "macros", root_, root_});
+    ASSERT_NE(window_->Create(nullptr, L"owner", kit::WindowKind::kOverlapped, false, {0, 0, 900, 700}), nullptr);
+    window_->ShowWindow();
+    backend_->Pump();
+    ASSERT_NE(window_->page, nullptr);
+    ASSERT_NE(window_->page->NameList(), nullptr);
+    ASSERT_EQ(window_->page->NameList()->RowCount(), 1);
+    window_->page->NameList()->SelectItem(0, true);
+    backend_->Pump();
+  }
+  void TearDown() override {
+    if (window_ != nullptr && window_->IsAlive()) window_->DestroyNow();
+    delete window_;
+    backend_.reset();
+    EXPECT_EQ(FakeInputHook::RunningCount(), 0);
+    mc::ProcessMacroLibrary(GetParam()).records.clear();
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+  }
+  kit::Control* Find(std::wstring_view base) const {
+    return window_->FindControl(std::wstring(base) + L"_" + std::wstring(mc::FormatOf(GetParam()).tag));
+  }
+  void Click(std::wstring_view base) {
+    ASSERT_TRUE(hl::Click(Find(base)));
+    backend_->Pump();
+  }
+  void Key(unsigned vk, bool down, std::uint64_t delayMs) {
+    clock_.Advance(delayMs);
+    FakeInputHook::Inject(platform::KeyEvent{down, false, vk, 0, false, false, clock_.NowMs()});
+  }
+  // The stored macro's rows as (type, value) pairs, delays included.
+  std::vector<std::pair<int, int>> StoredRows() const {
+    const mc::MacroRecord* r = mc::ProcessMacroLibrary(GetParam()).records.at(0).get();
+    std::vector<std::pair<int, int>> rows;
+    for (const mc::MacroRow& row : mc::DecodeMacroRows(GetParam(), r->data).rows) rows.emplace_back(row.type, row.value);
+    return rows;
+  }
+
+  fs::path root_;
+  std::unique_ptr<hl::HeadlessBackend> backend_;
+  PageWindow* window_ = nullptr;
+  platform::FakeClock clock_{10000};
+};
+
+TEST_P(BrisaRecorder, MeasuredDelaysAreKeptInStepsOf8UpTo2040AndTheControlsAreLocked) {
+  Click(L"circle_stop");
+  Click(L"recordButton");
+  ASSERT_EQ(FakeInputHook::RunningCount(), 1);
+  for (const wchar_t* locked : {L"macro_edit_layout", L"AddMacroButton", L"DeleteMacroButton", L"Macro_Info_list"}) {
+    EXPECT_FALSE(Find(locked)->IsEnabled()) << kit::ToUtf8(locked);
+  }
+  // The stop style is locked with the loop controls: a click on "continue" does nothing.
+  hl::Click(Find(L"circle_continue"));
+  backend_->Pump();
+  Key(0x41, true, 100);
+  Key(0x41, false, 1234);  // 1232 ms
+  Key(0x42, true, 5000);   // 2040 ms
+  Key(0x42, false, 7);     // 0 ms
+  backend_->Pump();
+  Click(L"recordButton");
+  EXPECT_EQ(FakeInputHook::RunningCount(), 0);
+  EXPECT_EQ(StoredRows(), (std::vector<std::pair<int, int>>{
+                              {0x82, 4}, {0xFE, 1232}, {0x02, 4}, {0xFE, 2040}, {0x82, 5}, {0xFE, 0}, {0x02, 5}}));
+  EXPECT_EQ(mc::DecodeMacroRows(GetParam(), mc::ProcessMacroLibrary(GetParam()).records[0]->data).stopStyle, mc::kBrisaStop);
+}
+
+TEST_P(BrisaRecorder, FixedDelaysAreTheEditInUnitsOf8) {
+  Click(L"delay_setting");
+  auto* edit = dynamic_cast<kit::Edit*>(Find(L"delay_edit"));
+  ASSERT_NE(edit, nullptr);
+  ASSERT_TRUE(edit->IsEnabled());
+  edit->SetText(L"300", kit::TextChange::kNotify);
+  backend_->Pump();
+  EXPECT_EQ(edit->GetText(), L"255") << "the edit takes 1 to 255";
+  edit->SetText(L"5", kit::TextChange::kNotify);
+  backend_->Pump();
+  Click(L"recordButton");
+  Key(0x41, true, 100);
+  Key(0x41, false, 3000);
+  backend_->Pump();
+  Click(L"recordButton");
+  EXPECT_EQ(StoredRows(), (std::vector<std::pair<int, int>>{{0x82, 4}, {0xFE, 40}, {0x02, 4}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, BrisaRecorder, ::testing::Values(mc::MacroFamily::Brisa, mc::MacroFamily::Brisa_Driver),
+                         [](const auto& info) { return std::string(info.param == mc::MacroFamily::Brisa ? "Brisa" : "Brisa_Driver"); });
+
+}  // namespace brisarec
 }  // namespace velktest
