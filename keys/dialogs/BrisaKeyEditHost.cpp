@@ -1,0 +1,81 @@
+#include "keys/dialogs/BrisaKeyEditHost.h"
+
+#include "keys/AssignmentText.h"
+#include "macro/MacroTransfer.h"
+#include "mouse/MacroDevicePorts.h"
+
+namespace halvren::keys {
+
+namespace {
+
+// Rapid fire and recoil live elsewhere on these pages: building a text writes nothing back.
+class NoSink final : public AssignmentModelSink {
+ public:
+  std::uint32_t FireSlotCountIndex(int) const override { return 0; }
+  void SetFireSlotInterval(int, std::uint32_t) override {}
+  void SetFireSlotContinuous(int, std::uint8_t) override {}
+  void SetRecoilParam(std::uint8_t) override {}
+};
+
+}  // namespace
+
+std::wstring BrisaAssignmentText(device::Family family, const mouse::BrisaCommonModel& model, const ButtonAssignment& a,
+                                 const TextLookup& texts) {
+  NoSink sink;
+  MacroListNames<std::vector<macro::MacroRecord>> names(model.macros);
+  AssignmentTextContext context{texts, &sink, &names, nullptr};
+  return AssignmentText(family == device::Family::Brisa_Driver ? MouseFamily::Brisa_Driver : MouseFamily::Brisa, a,
+                        context);
+}
+
+BrisaKeyEditHost::BrisaKeyEditHost(device::Family family, mouse::BrisaCommonModel& model,
+                                   const device::DLLFunctionManager* devices, bool macroFolderMode,
+                                   const TextLookup& texts)
+    : family_(family), model_(model), devices_(devices), folderMode_(macroFolderMode), texts_(texts) {}
+
+MouseFamily BrisaKeyEditHost::Family() const {
+  return family_ == device::Family::Brisa_Driver ? MouseFamily::Brisa_Driver : MouseFamily::Brisa;
+}
+
+const std::vector<ButtonAssignment>& BrisaKeyEditHost::ActiveTable() const {
+  return model_.keyTables[static_cast<std::size_t>(model_.ActiveTable())];
+}
+
+std::vector<const std::vector<ButtonAssignment>*> BrisaKeyEditHost::AllTables() const {
+  return {&model_.keyTables[0], &model_.keyTables[1]};
+}
+
+std::wstring BrisaKeyEditHost::TextOf(const ButtonAssignment& a) { return BrisaAssignmentText(family_, model_, a, texts_); }
+
+std::uint32_t BrisaKeyEditHost::FireSlotCountIndex(int) const {
+  return model_.fireCount == mouse::kBrisaContinuousFire ? 0u : static_cast<std::uint32_t>(model_.fireCount);
+}
+
+std::uint32_t BrisaKeyEditHost::FireSlotInterval(int) const { return static_cast<std::uint32_t>(model_.fireTime); }
+
+bool BrisaKeyEditHost::FireSlotContinuous(int) const { return model_.fireCount == mouse::kBrisaContinuousFire; }
+
+std::optional<std::uint16_t> BrisaKeyEditHost::DeviceIdOf(const macro::MacroRecord& m) const {
+  if (m.macroId < 0 || m.macroId > 0xFFFF) return std::nullopt;
+  for (const auto& onDevice : model_.macros) {
+    if (onDevice.macroId == m.macroId) return static_cast<std::uint16_t>(m.macroId);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::uint16_t> BrisaKeyEditHost::PutMacroOnDevice(macro::MacroRecord& m) {
+  if (devices_ == nullptr) return std::nullopt;
+  std::vector<std::size_t> lengths;
+  for (const auto& onDevice : model_.macros) lengths.push_back(onDevice.data.size());
+  lengths.push_back(m.data.size());
+  const std::int32_t id = macro::BrisaMacroIds(lengths).back();
+  if (id < 0 || id > 0xFFFF) return std::nullopt;
+  mouse::BrisaMacroPort port(*devices_, family_);
+  if (port.WriteAt(id, m.name, m.data) != 0) return std::nullopt;
+  m.macroId = id;
+  macro::MacroRecord onDevice = m;
+  model_.macros.push_back(std::move(onDevice));
+  return static_cast<std::uint16_t>(id);
+}
+
+}  // namespace halvren::keys

@@ -1,0 +1,55 @@
+// The dialog host of the Brisa and Brisa_Driver pages: their model (two key tables of three-byte
+// assignments, one rapid-fire setting) and their macro entry points.
+//
+// A macro chosen in the dialog that is not on the device yet is written behind the last device
+// macro (its id is its address). Releasing a macro is left to the macro page: on these devices
+// taking one out moves every later macro to a new address, which the macro transfer does with its
+// rebinding of the key tables.
+#pragma once
+
+#include "device/DLLFunctionManager.h"
+#include "keys/dialogs/KeyEditHost.h"
+#include "keys/TextLookup.h"
+#include "mouse/BrisaModel.h"
+
+namespace halvren::keys {
+
+class BrisaKeyEditHost final : public KeyEditHost {
+ public:
+  // `devices` may be null: nothing is put on the device then.
+  BrisaKeyEditHost(device::Family family, mouse::BrisaCommonModel& model, const device::DLLFunctionManager* devices,
+                   bool macroFolderMode, const TextLookup& texts);
+
+  MouseFamily Family() const override;
+  std::int32_t Variant() const override { return 0; }
+  std::int32_t ProfileIndex() const override { return model_.ActiveTable(); }
+  bool FireMacroSupported() const override { return false; }
+  bool SevenPresets() const override { return false; }
+  bool MacroFolderMode() const override { return folderMode_; }
+  const std::vector<ButtonAssignment>& ActiveTable() const override;
+  std::vector<const std::vector<ButtonAssignment>*> AllTables() const override;
+  std::wstring TextOf(const ButtonAssignment& a) override;
+  // The one rapid-fire setting of these families stands for every slot.
+  std::uint32_t FireSlotCountIndex(int slot) const override;
+  std::uint32_t FireSlotInterval(int slot) const override;
+  bool FireSlotContinuous(int slot) const override;
+  std::uint8_t RecoilParam() const override { return 0; }
+  bool KeepLeft() const override { return false; }
+  std::optional<std::uint16_t> DeviceIdOf(const macro::MacroRecord& m) const override;
+  std::optional<std::uint16_t> PutMacroOnDevice(macro::MacroRecord& m) override;
+  void ReleaseDeviceMacro(std::uint16_t id) override { (void)id; }
+  void WriteSwitchTable(const std::array<std::uint8_t, 8>& table) override { (void)table; }
+
+ private:
+  device::Family family_;
+  mouse::BrisaCommonModel& model_;
+  const device::DLLFunctionManager* devices_;
+  bool folderMode_;
+  const TextLookup& texts_;
+};
+
+// The display text of a three-byte assignment with the model's macro names.
+std::wstring BrisaAssignmentText(device::Family family, const mouse::BrisaCommonModel& model, const ButtonAssignment& a,
+                                 const TextLookup& texts);
+
+}  // namespace halvren::keys
