@@ -488,8 +488,8 @@ void BrisaSettingPage::OnText(kit::Notification& msg, const std::wstring& name) 
   int value = 0;
   if (!ParseDecimal(edit->GetText(), value)) return;  // empty while typing: nothing yet
   if (value > 255) {
-    edit->SetText(L"255");  // raises textchanged again with 255
-    return;
+    edit->SetText(L"255");
+    value = 255;
   }
   pm::BrisaCommonModel& model = Common();
   if (count) {

@@ -79,6 +79,8 @@ void VelkPageTest::SetUp() {
 
   // Process-wide state a previous test may have changed.
   for (Family f : {Family::Velk, Family::Dorn, Family::Quill}) halvren::mouse::ProcessModel(f) = halvren::mouse::EmptyModel(f);
+  halvren::mouse::ProcessBrisaModel() = {};
+  halvren::mouse::ProcessBrisaDriverModel() = {};
   halvren::mouse::VelkResetPending().store(0);
   halvren::mouse::ProcessPointerSettings() = {};
   static_cast<platform::ScriptedFileDialogs&>(platform::SystemFileDialogs()).Clear();
@@ -101,6 +103,7 @@ void VelkPageTest::TearDown() {
   frame = nullptr;
   page = nullptr;
   mouse = nullptr;
+  brisa = nullptr;
   hooks = nullptr;
   backend.reset();
   kit::TextTable::Global().Clear();
@@ -125,6 +128,18 @@ bool VelkPageTest::OpenPage() {
         hooks = quill;
         return quill;
       }
+      case Family::Brisa: {
+        auto* page = new TestBrisaPage(f);
+        brisa = page;
+        hooks = page;
+        return page;
+      }
+      case Family::Brisa_Driver: {
+        auto* page = new TestBrisaDriverPage(f);
+        brisa = page;
+        hooks = page;
+        return page;
+      }
       default:
         page = new TestVelkPage(f);
         mouse = page;
@@ -144,7 +159,7 @@ bool VelkPageTest::OpenPage() {
     return false;
   }
   frame->GetPaintManager().AddNotifier(&log);
-  if (mouse == nullptr) return false;
+  if (mouse == nullptr && brisa == nullptr) return false;
   return PumpUntil([&] { return log.Count(L"Update_Profile") > 0 && !frame->JobRunning(); });
 }
 
@@ -152,7 +167,10 @@ bool VelkPageTest::PumpUntil(const std::function<bool()>& done, std::chrono::mil
   return backend->PumpUntil(done, limit);
 }
 
-bool VelkPageTest::RootEnabled() const { return mouse != nullptr && mouse->GetRoot() != nullptr && mouse->GetRoot()->IsEnabled(); }
+bool VelkPageTest::RootEnabled() const {
+  app::DevicePage* shown = mouse != nullptr ? static_cast<app::DevicePage*>(mouse) : brisa;
+  return shown != nullptr && shown->GetRoot() != nullptr && shown->GetRoot()->IsEnabled();
+}
 
 std::wstring VelkPageTest::N(std::wstring_view base) const {
   return std::wstring(base) + std::wstring(halvren::device::Info(family).controlSuffix);

@@ -21,6 +21,8 @@
 #include "kit/Kit.h"
 #include "kit/headless/HeadlessBackend.h"
 #include "kit/headless/Simulate.h"
+#include "mouse/pages/CDialogMouseBrisaDriverSetting.h"
+#include "mouse/pages/CDialogMouseBrisaSetting.h"
 #include "mouse/pages/CDialogMouseDornSetting.h"
 #include "mouse/pages/CDialogMouseQuillSetting.h"
 #include "mouse/pages/CDialogMouseVelkSetting.h"
@@ -53,6 +55,8 @@ class TestPage : public Page, public TestHooks {
 using TestVelkPage = TestPage<CDialogMouseVelkSetting>;
 using TestDornPage = TestPage<CDialogMouseDornSetting>;
 using TestQuillPage = TestPage<CDialogMouseQuillSetting>;
+using TestBrisaPage = TestPage<CDialogMouseBrisaSetting>;
+using TestBrisaDriverPage = TestPage<CDialogMouseBrisaDriverSetting>;
 
 // The notification types the window's listeners saw, in order.
 class NotificationLog : public kit::INotifyUI {
@@ -108,7 +112,8 @@ class VelkPageTest : public ::testing::Test {
   // The family whose page and device are under test (set before SetUp).
   halvren::device::Family family = halvren::device::Family::Velk;
   TestVelkPage* page = nullptr;                 // the Velk page (Velk only)
-  mousepage::MouseSettingPage* mouse = nullptr;  // the page of `family`
+  mousepage::MouseSettingPage* mouse = nullptr;  // the page of `family` (Velk, Dorn, Quill)
+  mousepage::BrisaSettingPage* brisa = nullptr;  // the page of `family` (Brisa, Brisa_Driver)
   TestHooks* hooks = nullptr;                    // its dialog answers
   NotificationLog log;
   std::filesystem::path root;
