@@ -16,6 +16,7 @@
 #include "emulator/core/DeviceMemory.h"
 #include "emulator/core/Faults.h"
 #include "emulator/core/StateFolder.h"
+#include "macro/pages/MacroManagerPage.h"
 #include "mouse/BrisaDevice.h"
 #include "platform/DeviceNotifications.h"
 #include "platform/FileDialogs.h"
@@ -449,9 +450,43 @@ TEST_P(BrisaPageTest, SettingsThatStayUnusableEndWithAMessageAndADisabledPage) {
   EXPECT_FALSE(RootEnabled());
 }
 
+// ---- the mouse's own buttons, macros ------------------------------------------------------------------
+
+using BrisaCallbackPageTest = BrisaPageTest;
+
+TEST_P(BrisaCallbackPageTest, TheMousesOwnProfileAndStageButtonsShowOnThePage) {
+  ASSERT_TRUE(OpenPage());
+  ASSERT_TRUE(Settle());
+  const int stage = Model().cpiGear;
+  ASSERT_TRUE(emu::PressButton(Files(), emu::Button::Profile));
+  ASSERT_TRUE(PumpUntil([&] { return Model().profileIndex == 1; }));
+  EXPECT_TRUE(FindN(L"result_gun_key_switch_pro")->IsVisible()) << "the second profile is shown";
+  ASSERT_TRUE(emu::PressButton(Files(), emu::Button::Dpi));
+  ASSERT_TRUE(PumpUntil([&] { return Model().cpiGear != stage; }));
+  EXPECT_TRUE(Selected(FindN(L"result_DPI" + std::to_wstring(Model().cpiGear + 1) + L"_check")));
+  EXPECT_EQ(Model().cpiGear, emu::DeviceFiles(stateDir, Emu(family)).Load()[b::kCpiCurrent]);
+}
+
+TEST_P(BrisaPageTest, DeviceMacrosAreReadWithTheirAddressesAndNameTheirButtons) {
+  ASSERT_TRUE(OpenPage());
+  ASSERT_TRUE(Settle());
+  ASSERT_NE(brisa->MacroPage(), nullptr);
+  ASSERT_EQ(Model().macros.size(), 2u);
+  EXPECT_EQ(Model().macros[0].name, L"Copy");
+  EXPECT_EQ(Model().macros[0].macroId, 0x121);
+  EXPECT_EQ(Model().macros[1].name, L"Triple click");
+  EXPECT_EQ(Model().macros[1].macroId, static_cast<int>(0x121 + 32 + Model().macros[0].data.size()));
+  // Button 6 of the second profile plays the first macro.
+  ASSERT_TRUE(hl::Click(FindN(L"profile2")));
+  EXPECT_NE(Find(N(L"profile_key", 6))->GetText().find(L"Copy"), std::wstring::npos) << kit::ToUtf8(Find(N(L"profile_key", 6))->GetText());
+  ASSERT_TRUE(hl::Click(FindN(L"macro_manager")));
+  EXPECT_TRUE(brisa->MacroPage()->IsVisible());
+}
+
 INSTANTIATE_TEST_SUITE_P(Families, BrisaPageTest, ::testing::Values(Family::Brisa, Family::Brisa_Driver), FamilyName);
 INSTANTIATE_TEST_SUITE_P(Families, BrisaPageEditTest, ::testing::Values(Family::Brisa, Family::Brisa_Driver), FamilyName);
 INSTANTIATE_TEST_SUITE_P(Driver, BrisaDriverPageTest, ::testing::Values(Family::Brisa_Driver), FamilyName);
+INSTANTIATE_TEST_SUITE_P(Brisa, BrisaCallbackPageTest, ::testing::Values(Family::Brisa), FamilyName);
 
 }  // namespace
 }  // namespace velktest
