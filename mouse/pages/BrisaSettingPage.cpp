@@ -151,7 +151,7 @@ pm::BrisaSession BrisaSettingPage::Session() const {
   session.programFolder = ProgramFolder();
   session.macroFolder = macroFolder_;
   session.hostBytes = OpenBytes();
-  session.connected = connectedForCommand_.load();
+  session.connected = GetConnected() == 1;
   return session;
 }
 
@@ -201,7 +201,6 @@ app::CommandResult BrisaSettingPage::RunCommand(int code) {
   pm::BrisaSession session = Session();
   session.imagePath = commandImagePath_;
   lastOutcome_ = RunFamilyCommand(code, session);
-  lastCode_ = code;
   if (lastOutcome_.image) {
     if (auto message = pm::MessageFor(*lastOutcome_.image)) TellUser(message->textId, message->values);
   } else if (lastOutcome_.known && !lastOutcome_.succeeded && code == static_cast<int>(pm::BrisaCommand::Commit)) {
@@ -236,7 +235,6 @@ void BrisaSettingPage::OnRestartTimedOut() {
 // ---- refresh --------------------------------------------------------------------------------------------
 
 void BrisaSettingPage::ShowModel() {
-  connectedForCommand_ = GetConnected() == 1;
   ResetTabLook();
   ShowProfile();
   ShowRapidFire();

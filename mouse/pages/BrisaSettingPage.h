@@ -160,10 +160,7 @@ class BrisaSettingPage : public app::DevicePage {
   std::atomic<bool> afterImageWrite_{false};  // the next connect waits for the device to answer
   std::atomic<int> restores_{0};              // default images written since the last good read
   std::atomic<bool> toldUnusable_{false};
-  std::atomic<bool> callbackSet_{false};
-  std::atomic<bool> connectedForCommand_{false};
-  halvren::mouse::BrisaCommandOutcome lastOutcome_;  // handed from the worker with the result
-  int lastCode_ = -1;
+  halvren::mouse::BrisaCommandOutcome lastOutcome_;  // device worker, while a command runs
 };
 
 }  // namespace mousepage
