@@ -403,6 +403,7 @@ void BrisaSettingPage::OnClick(const std::wstring& name) {
     ResetTabLook();
     tabLook_.Select(tabs_[3 + t].first, tabs_[3 + t].second, /*keepTextColor=*/t == 2);
     SelectTab(static_cast<int>(t) + 1);
+    OnTabShown(static_cast<int>(t) + 1);
     return;
   }
   if (Is(name, L"write_data")) {

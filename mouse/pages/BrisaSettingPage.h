@@ -102,6 +102,8 @@ class BrisaSettingPage : public app::DevicePage {
   // Lighting, press types, special keys; true when handled.
   virtual bool OnFamilySelect(const std::wstring& name, bool checked) = 0;
   virtual bool OnFamilyValue(const std::wstring& name, int value) { (void)name, (void)value; return false; }
+  // Tab `tab` (1 macros, 2 advanced, 3 lighting, 4 recoil) was just shown by its button.
+  virtual void OnTabShown(int tab) { (void)tab; }
   // Worker: the family's connect into a fresh model.
   virtual std::unique_ptr<app::FreshModel> ConnectFresh(halvren::mouse::BrisaSession& session, int restoresBefore,
                                                         halvren::mouse::BrisaConnectResult& result) = 0;

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "keys/dialogs/FireKeyEdit_Brisa.h"
+
 namespace pm = halvren::mouse;
 
 namespace {
@@ -135,5 +137,25 @@ pm::BrisaCommandOutcome CDialogMouseBrisaSetting::RunFamilyCommand(int code, con
 }
 
 void CDialogMouseBrisaSetting::AdoptModel(std::unique_ptr<app::FreshModel> model) {
-  if (auto* fresh = dynamic_cast<FreshBrisa*>(model.get())) Model() = std::move(fresh->model);
+  auto* fresh = dynamic_cast<FreshBrisa*>(model.get());
+  if (fresh == nullptr) return;
+  Model() = std::move(fresh->model);
+  // The records were read anew: the editor shows a preset again when its tab is shown.
+  if (recoil_ != nullptr) recoil_->ForgetSelection();
+}
+
+kit::Control* CDialogMouseBrisaSetting::CreateControl(std::wstring_view className) {
+  halvren::keys::BrisaRecoilServices services;
+  services.records = [this] { return &Model().fireMacros; };
+  services.library = [this]() -> const pm::BrisaLibrary* { return GetConnected() == 1 ? &Library() : nullptr; };
+  services.pickColour = [this](std::uint32_t current) { return PickColour(current); };
+  if (auto* editor = halvren::keys::CreateBrisaRecoilEditor(className, std::move(services))) {
+    recoil_ = editor;
+    return editor;
+  }
+  return mousepage::BrisaSettingPage::CreateControl(className);
+}
+
+void CDialogMouseBrisaSetting::OnTabShown(int tab) {
+  if (tab == 4 && recoil_ != nullptr) recoil_->ShowIfNone();
 }

@@ -16,6 +16,7 @@
 #include "emulator/core/DeviceMemory.h"
 #include "emulator/core/Faults.h"
 #include "emulator/core/StateFolder.h"
+#include "keys/dialogs/FireKeyEdit_Brisa.h"
 #include "macro/pages/MacroManagerPage.h"
 #include "mouse/BrisaDevice.h"
 #include "platform/DeviceNotifications.h"
@@ -158,6 +159,12 @@ TEST_P(BrisaPageTest, ConnectShowsTheMousesSettings) {
     EXPECT_FALSE(FindN(L"result_gun_key_switch_pro")->IsVisible());
     ASSERT_TRUE(hl::Click(FindN(L"profile2")));
     EXPECT_TRUE(FindN(L"result_gun_key_switch_pro")->IsVisible());
+    // The recoil tab shows its editor over the records read at connect.
+    auto* recoil = static_cast<CDialogMouseBrisaSetting*>(brisa)->RecoilEditor();
+    ASSERT_NE(recoil, nullptr);
+    EXPECT_EQ(recoil->SelectedPreset(), -1);
+    ASSERT_TRUE(hl::Click(FindN(L"fire_macro_Settings")));
+    EXPECT_EQ(recoil->SelectedPreset(), 0);
   }
 }
 
