@@ -30,11 +30,10 @@ constexpr std::array<FieldName, 6> kFields = {{
 }  // namespace
 
 FireKeyEdit::FireKeyEdit(MouseFamily family, FireKeyEditServices services)
-    : family_(family), suffix_(KeyEditTraitsOf(family).suffix), services_(std::move(services)) {}
-
-FireKeyEdit::~FireKeyEdit() {
-  if (listening_ && manager_ != nullptr) manager_->RemoveNotifier(this);
-}
+    : RecoilEditorBase(L"XML\\FireKeyEdit_" + std::wstring(KeyEditTraitsOf(family).suffix) + L".xml"),
+      family_(family),
+      suffix_(KeyEditTraitsOf(family).suffix),
+      services_(std::move(services)) {}
 
 std::wstring FireKeyEdit::N(std::wstring_view base) const { return std::wstring(base) + L"_" + suffix_; }
 
@@ -45,23 +44,6 @@ std::wstring FireKeyEdit::ColumnName(std::wstring_view base, int column) const {
 
 kit::Control* FireKeyEdit::ColumnControl(std::wstring_view base, int column) const {
   return const_cast<FireKeyEdit*>(this)->FindSubControl(ColumnName(base, column));
-}
-
-void FireKeyEdit::DoInit() {
-  if (manager_ == nullptr) return;
-  manager_->AddNotifier(this);
-  listening_ = true;
-  kit::DialogBuilder builder;
-  kit::Control* layout = builder.Create(L"XML\\FireKeyEdit_" + suffix_ + L".xml", this, manager_, this);
-  if (layout == nullptr) {
-    kit::ReportError(builder.GetError());
-    return;
-  }
-  Add(layout);
-}
-
-void FireKeyEdit::ShowIfNone() {
-  if (selectedPreset_ == -1) ShowPreset(0);
 }
 
 void FireKeyEdit::ShowColumn(int c) {
@@ -197,10 +179,7 @@ void FireKeyEdit::PickColour(int c) {
 
 void FireKeyEdit::Notify(kit::Notification& msg) {
   if (msg.sender == nullptr || filling_) return;
-  // Only controls of this editor.
-  kit::Control* owner = msg.sender;
-  while (owner != nullptr && owner != this) owner = owner->GetParent();
-  if (owner == nullptr) return;
+  if (!Owns(msg.sender)) return;  // only controls of this editor
   const std::wstring& name = msg.sender->GetName();
   if (msg.Is(L"textchanged")) {
     OnEdit(msg.sender);

@@ -16,6 +16,7 @@
 
 #include "keys/FirePattern.h"
 #include "keys/KeyCodes.h"
+#include "keys/dialogs/RecoilEditorBase.h"
 #include "kit/Kit.h"
 #include "mouse/MouseDevice.h"
 #include "mouse/MouseProfileModel.h"
@@ -31,26 +32,16 @@ struct FireKeyEditServices {
   std::function<std::optional<std::uint32_t>(std::uint32_t current)> pickColour;
 };
 
-class FireKeyEdit : public kit::VerticalLayout, public kit::INotifyUI, public kit::IDialogBuilderCallback {
+class FireKeyEdit : public RecoilEditorBase {
  public:
   static constexpr int kColumns = 3;
 
   FireKeyEdit(MouseFamily family, FireKeyEditServices services);
-  ~FireKeyEdit() override;
 
-  void DoInit() override;
   void Notify(kit::Notification& msg) override;
-  kit::Control* CreateControl(std::wstring_view) override { return nullptr; }
-
-  // Fills the controls from the records of preset p (0 to 6).
-  void ShowPreset(int preset);
-  // Shows the first preset when none is shown (the page calls it when the tab is shown).
-  void ShowIfNone();
-  // After a device read: nothing is shown until the tab is shown again.
-  void ForgetSelection() { selectedPreset_ = -1; }
-  int SelectedPreset() const { return selectedPreset_; }
+  void ShowPreset(int preset) override;
   // Takes the shown columns into their records and writes each record to the device.
-  void SavePreset();
+  void SavePreset() override;
 
  private:
   struct Column {
@@ -72,10 +63,8 @@ class FireKeyEdit : public kit::VerticalLayout, public kit::INotifyUI, public ki
   MouseFamily family_;
   std::wstring suffix_;
   FireKeyEditServices services_;
-  int selectedPreset_ = -1;
   std::array<Column, kColumns> columns_{};
   bool filling_ = false;  // the editor itself is setting the texts
-  bool listening_ = false;
 };
 
 class FireKeyEdit_Velk final : public FireKeyEdit {

@@ -41,11 +41,8 @@ std::uint32_t ColourOf(const mouse::BrisaFireRecord& r) {
 
 }  // namespace
 
-FireKeyEdit_Brisa::FireKeyEdit_Brisa(BrisaRecoilServices services) : services_(std::move(services)) {}
-
-FireKeyEdit_Brisa::~FireKeyEdit_Brisa() {
-  if (listening_ && manager_ != nullptr) manager_->RemoveNotifier(this);
-}
+FireKeyEdit_Brisa::FireKeyEdit_Brisa(BrisaRecoilServices services)
+    : RecoilEditorBase(L"XML\\FireKeyEdit_Brisa.xml"), services_(std::move(services)) {}
 
 std::wstring FireKeyEdit_Brisa::Name(std::wstring_view base, int column) {
   std::wstring name(base);
@@ -56,23 +53,6 @@ std::wstring FireKeyEdit_Brisa::Name(std::wstring_view base, int column) {
 
 kit::Control* FireKeyEdit_Brisa::Part(std::wstring_view name) const {
   return const_cast<FireKeyEdit_Brisa*>(this)->FindSubControl(std::wstring(name));
-}
-
-void FireKeyEdit_Brisa::DoInit() {
-  if (manager_ == nullptr) return;
-  manager_->AddNotifier(this);
-  listening_ = true;
-  kit::DialogBuilder builder;
-  kit::Control* layout = builder.Create(L"XML\\FireKeyEdit_Brisa.xml", this, manager_, this);
-  if (layout == nullptr) {
-    kit::ReportError(builder.GetError());
-    return;
-  }
-  Add(layout);
-}
-
-void FireKeyEdit_Brisa::ShowIfNone() {
-  if (selectedPreset_ == -1) ShowPreset(0);
 }
 
 void FireKeyEdit_Brisa::ShowColumn(int c) {
@@ -172,10 +152,7 @@ void FireKeyEdit_Brisa::PickColour(int c) {
 
 void FireKeyEdit_Brisa::Notify(kit::Notification& msg) {
   if (msg.sender == nullptr || filling_) return;
-  // Only controls of this editor.
-  kit::Control* owner = msg.sender;
-  while (owner != nullptr && owner != this) owner = owner->GetParent();
-  if (owner == nullptr) return;
+  if (!Owns(msg.sender)) return;  // only controls of this editor
   const std::wstring& name = msg.sender->GetName();
   if (msg.Is(L"textchanged")) {
     OnEdit(msg.sender);

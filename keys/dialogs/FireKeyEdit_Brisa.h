@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "keys/FirePattern.h"
+#include "keys/dialogs/RecoilEditorBase.h"
 #include "kit/Kit.h"
 #include "mouse/BrisaDevice.h"
 #include "mouse/BrisaModel.h"
@@ -34,27 +35,17 @@ struct BrisaRecoilServices {
   std::function<std::optional<std::uint32_t>(std::uint32_t current)> pickColour;
 };
 
-class FireKeyEdit_Brisa final : public kit::VerticalLayout, public kit::INotifyUI, public kit::IDialogBuilderCallback {
+class FireKeyEdit_Brisa final : public RecoilEditorBase {
  public:
   static constexpr int kColumns = 3;
 
   explicit FireKeyEdit_Brisa(BrisaRecoilServices services);
-  ~FireKeyEdit_Brisa() override;
 
   std::wstring_view GetClass() const override { return L"FireKeyEdit_Brisa"; }
-  void DoInit() override;
   void Notify(kit::Notification& msg) override;
-  kit::Control* CreateControl(std::wstring_view) override { return nullptr; }
-
-  // Fills the controls from the records of preset p (0 to 6).
-  void ShowPreset(int preset);
-  // Shows the first preset when none is shown (the page calls it when the tab is shown).
-  void ShowIfNone();
-  // After a device read: nothing is shown until the tab is shown again.
-  void ForgetSelection() { selectedPreset_ = -1; }
-  int SelectedPreset() const { return selectedPreset_; }
+  void ShowPreset(int preset) override;
   // Takes the shown columns into their records, writes each into the library and commits them.
-  void SavePreset();
+  void SavePreset() override;
 
  private:
   struct Column {
@@ -70,10 +61,8 @@ class FireKeyEdit_Brisa final : public kit::VerticalLayout, public kit::INotifyU
   void PickColour(int column);
 
   BrisaRecoilServices services_;
-  int selectedPreset_ = -1;
   std::array<Column, kColumns> columns_{};
   bool filling_ = false;  // the editor itself is setting the texts
-  bool listening_ = false;
 };
 
 // The Brisa page's factory step: the recoil editor for "FireMacroSettingPage_Brisa", else null.

@@ -10,6 +10,7 @@ set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 source "$top/scripts/wine-env.sh"
 source "$top/tests/e2e/lib/halvren.sh"
+source "$top/tests/e2e/lib/recorder.sh"
 dist="${HALVREN_DIST_DIR:-$top/dist}"
 exe="$dist/Halvren.exe"
 tool="$dist/norvela-emu.exe"
@@ -25,6 +26,10 @@ emu() { "$WINE" "$tool" "$@" 2>/dev/null </dev/null | tr -d '\r'; }
 for family in Tarn Brisa Brisa_Driver Velk; do emu unplug "$family" >/dev/null; done
 emu plug Dorn >/dev/null
 emu plug Quill >/dev/null
+
+# No macro folder yet: each macro tab starts from the family's default groups.
+macro_folder
+rm -rf "$macros"
 
 title="$(skin_text English.xml 088)"
 [[ -n "$title" ]] || { echo "no English *088"; exit 1; }
