@@ -446,10 +446,13 @@ TEST_F(KeyboardPageTest, ASavedImageImportsBack) {
   EXPECT_EQ(Find(L"KB_3B")->GetText(), L"B");
   dialogs.QueueAnswer(Wide(file.string()));
   ASSERT_TRUE(ClickOn(L"import_data_Tarn"));
-  backend->Pump();
-  ASSERT_TRUE(backend->PumpUntil([&] { return !page->Connecting() && !frame->JobRunning(); }, std::chrono::seconds(20)));
+  // The read is adopted first and the view follows with the read notification, so the wait is
+  // for the view itself.
+  EXPECT_TRUE(backend->PumpUntil(
+      [&] { return !page->Connecting() && !frame->JobRunning() && Find(L"KB_3B")->GetText() == L"A"; },
+      std::chrono::seconds(20)))
+      << "the page read the keyboard back";
   EXPECT_EQ(DeviceImage(), saved);
-  EXPECT_EQ(Find(L"KB_3B")->GetText(), L"A") << "the page read the keyboard back";
   EXPECT_TRUE(messages.empty());
 }
 
