@@ -435,6 +435,25 @@ TEST_P(BrisaDriverPageTest, SavedImageIs40960BytesWithTheHostBytesAndImportsBack
             (std::vector<std::uint8_t>{saved[0xA0], saved[0xA1], saved[0xA2], saved[0xA3]}));
 }
 
+TEST_P(BrisaPageTest, ADefaultProfileIsWrittenAndTheMouseReadAgain) {
+  ASSERT_TRUE(OpenPage());
+  ASSERT_TRUE(Settle());
+  const fs::path image = programDir / (Driver() ? "Driver_VLDXBrisaData_Cfg2.bin" : "VLDXBrisaData_Cfg2.bin");
+  const std::vector<std::uint8_t> cfg2 = FileBytes(image);
+  ASSERT_EQ(cfg2.size(), Driver() ? 40960u : 2048u);
+  ASSERT_NE(Model().fireTime, cfg2[b::kFireTime]) << "the default differs from what the mouse holds";
+  ASSERT_TRUE(hl::Click(Find(N(L"reset_data", 2))));
+  backend->Pump();
+  ASSERT_TRUE(PumpUntil([&] { return !frame->JobRunning() && RootEnabled() && Model().fireTime == cfg2[b::kFireTime]; },
+                        std::chrono::seconds(30)));
+  EXPECT_EQ(Changed(cfg2, emu::DeviceFiles(stateDir, Emu(family)).Load()), std::set<std::size_t>{});
+  EXPECT_EQ(FindN(L"result_fire_time")->GetText(), std::to_wstring(cfg2[b::kFireTime]));
+  if (Driver()) {
+    EXPECT_EQ(FileBytes(MacroFolder() / pm::kDriverSideFileName),
+              (std::vector<std::uint8_t>(cfg2.begin() + 0xA0, cfg2.begin() + 0xA4)));
+  }
+}
+
 // ---- recovery ---------------------------------------------------------------------------------------------
 
 TEST_P(BrisaPageTest, UnusableSettingsAreRestoredOnceAndTheMouseIsShown) {
