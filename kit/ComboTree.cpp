@@ -1,6 +1,7 @@
 // Combo with its drop-down window, tree nodes and view, pop-up menus.
 #include <algorithm>
 
+#include "kit/Accessible.h"
 #include "kit/Controls.h"
 #include "kit/Menu.h"
 #include "kit/PaintManager.h"
@@ -144,6 +145,7 @@ bool Combo::SelectItem(int index, bool triggerEvent) {
   curSel_ = index;
   if (ListLabelElement* e = GetItem(curSel_)) e->Option::Selected(true, false);
   Invalidate();
+  access::Announce(this, access::Event::kValueChange);
   if (triggerEvent) Notify(notify::kItemSelect, static_cast<std::uintptr_t>(curSel_), 0);
   return true;
 }

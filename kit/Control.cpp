@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kit/Accessible.h"
 #include "kit/ImageDesc.h"
 #include "kit/Looks.h"
 #include "kit/PaintManager.h"
@@ -64,6 +65,13 @@ void Control::SetText(std::wstring_view text) {
   if (text_ == text) return;
   text_ = text;
   Invalidate();
+  access::AnnounceText(this);
+}
+
+void Control::SetAccessibleName(std::wstring_view name) {
+  if (accName_ == name) return;
+  accName_ = name;
+  access::Announce(this, access::Event::kNameChange);
 }
 
 std::wstring Control::GetDisplayText() const { return TextTable::Global().Translate(text_); }
@@ -120,6 +128,7 @@ void Control::SetEnabled(bool enabled) {
     if (manager_ && manager_->GetFocus() == this) manager_->SetFocus(nullptr);
   }
   Invalidate();
+  access::Announce(this, access::Event::kStateChange);
 }
 
 bool Control::IsReachable() const {
@@ -187,6 +196,8 @@ bool Control::SetAttribute(std::wstring_view name, std::wstring_view value) {
   if (is(L"name")) SetName(value);
   else if (is(L"text")) SetText(value);
   else if (is(L"tooltip")) SetToolTip(value);
+  else if (is(L"accname")) SetAccessibleName(value);
+  else if (is(L"accrole")) SetAccessibleRole(value);
   else if (is(L"userdata")) SetUserData(value);
   else if (is(L"visible")) SetVisible(ParseBool(value));
   else if (is(L"enabled")) SetEnabled(ParseBool(value));

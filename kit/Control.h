@@ -92,6 +92,12 @@ class Control {
   TextFit MeasureTextFit(const std::wstring& shown) const;
   const std::wstring& GetUserData() const { return userData_; }
   void SetUserData(std::wstring_view data) { userData_ = data; }
+  // For screen readers (kit/Accessible.h): the name of a control without text of its own ("accname" in
+  // layouts; an id or a text with "%{*n}" parts) and another role than its class gives ("accrole").
+  const std::wstring& GetAccessibleName() const { return accName_; }
+  void SetAccessibleName(std::wstring_view name);
+  const std::wstring& GetAccessibleRole() const { return accRole_; }
+  void SetAccessibleRole(std::wstring_view role) { accRole_ = role; }
   std::uintptr_t GetTag() const { return tag_; }
   void SetTag(std::uintptr_t tag) { tag_ = tag; }
 
@@ -247,6 +253,8 @@ class Control {
   std::wstring text_;
   std::wstring tooltip_;
   std::wstring userData_;
+  std::wstring accName_;
+  std::wstring accRole_;
   std::uintptr_t tag_ = 0;
   bool visible_ = true;
   bool enabled_ = true;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kit/Accessible.h"
 #include "kit/ImageDesc.h"
 #include "kit/Looks.h"
 #include "kit/PaintManager.h"
@@ -192,6 +193,7 @@ void Option::Selected(bool selected, bool triggerEvent) {
   if (selected_ == selected) return;
   selected_ = selected;
   Invalidate();
+  access::Announce(this, access::Event::kStateChange);
   if (!GetManager()) return;
   if (!group_.empty()) {
     if (!selected_) return;
@@ -201,6 +203,7 @@ void Option::Selected(bool selected, bool triggerEvent) {
         if (auto* o = dynamic_cast<Option*>(c); o && o->selected_ && o->group_ == group_) {
           o->selected_ = false;
           o->Invalidate();
+          access::Announce(o, access::Event::kStateChange);
         }
         return true;
       });
@@ -562,7 +565,10 @@ bool List::SelectItem(int index, bool triggerEvent) {
   if (index == curSel_) return true;
   if (Control* old = GetItemAt(curSel_)) SetRowSelected(old, false);
   curSel_ = index;
-  if (Control* row = GetItemAt(curSel_)) SetRowSelected(row, true);
+  if (Control* row = GetItemAt(curSel_)) {
+    SetRowSelected(row, true);
+    access::Announce(row, access::Event::kSelection);
+  }
   EnsureVisible(curSel_);
   if (triggerEvent) Notify(notify::kItemSelect, static_cast<std::uintptr_t>(curSel_), 0);
   return true;
@@ -744,6 +750,7 @@ void Slider::SetValue(int v) {
   if (v == value_) return;
   value_ = v;
   Invalidate();
+  access::Announce(this, access::Event::kValueChange);
 }
 
 Rect Slider::GetThumbRect() const {

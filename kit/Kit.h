@@ -1,6 +1,7 @@
 // The whole kit for windows, pages and dialogs.
 #pragma once
 
+#include "kit/Accessible.h"
 #include "kit/Backend.h"
 #include "kit/Builder.h"
 #include "kit/Control.h"

@@ -1,5 +1,7 @@
 #include "kit/PaintManager.h"
 
+#include "kit/Accessible.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <mutex>
@@ -225,6 +227,7 @@ void PaintManager::SetFocus(Control* control) {
     UiEvent e;
     e.type = UiEvent::kSetFocus;
     control->Event(e);
+    if (focus_ == control) access::Announce(control, access::Event::kFocus);
   }
 }
 

@@ -20,6 +20,8 @@
 
 namespace kit {
 
+class Window;
+
 // A copyable handle for posting work into the UI thread from any thread. The task runs only while the
 // window it came from still exists.
 class UiPoster {
@@ -54,6 +56,8 @@ class PaintManager {
   void Init(NativeWindow* native);
   NativeWindow* GetNative() const { return native_; }
   NativeHandle GetHandle() const { return native_ ? native_->Handle() : nullptr; }
+  // The window this manager belongs to (null for one that no kit window owns).
+  Window* GetWindow() const { return window_; }
   // Takes ownership of the root and attaches the tree. The previous root is deleted.
   bool AttachDialog(Control* root);
   Control* GetRoot() const { return root_.get(); }
@@ -201,6 +205,7 @@ class PaintManager {
   void InvalidateFocusRing();
 
   NativeWindow* native_ = nullptr;
+  Window* window_ = nullptr;
   std::unique_ptr<Control> root_;
   mutable std::unordered_map<std::wstring, Control*> names_;  // lower-case name -> first control with it
   mutable bool namesDirty_ = false;  // a name left the map; others of the same name may remain

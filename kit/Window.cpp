@@ -5,7 +5,7 @@
 
 namespace kit {
 
-Window::Window() = default;
+Window::Window() { pm_.window_ = this; }
 
 Window::~Window() {
   if (native_) {
