@@ -9,6 +9,8 @@
 #include <set>
 #include <vector>
 
+#include "kit/Window.h"
+#include "kit/win32/Accessible.h"
 #include "kit/win32/Gdip.h"
 
 namespace kit::win32 {
@@ -153,6 +155,8 @@ class Win32Window final : public NativeWindow {
   void SetModalOwner(HWND owner) { modalOwner_ = owner; }
   HWND ModalOwner() const { return modalOwner_; }
   bool Transient() const { return transient_; }
+  // The kit window it serves (nullptr before it is accepted or after it has gone).
+  Window* KitWindow() const { return created_ && !dead_ ? dynamic_cast<Window*>(&events_) : nullptr; }
   bool* deletedSignal_ = nullptr;  // set to true by the destructor (creation watches it)
 
  private:
@@ -744,6 +748,11 @@ LRESULT Win32Window::Handle(UINT msg, WPARAM w, LPARAM l) {
     case WM_CLOSE:
       events_.OnCloseRequest();
       return 0;
+    case WM_GETOBJECT: {
+      LRESULT answer = 0;
+      if (AnswerGetObject(hwnd_, w, l, answer)) return answer;
+      break;
+    }
     case kPopupCloseMessage:
       if (transient_ && IsWindowVisible(hwnd_)) events_.OnCloseRequest();
       return 0;
@@ -790,6 +799,17 @@ LRESULT CALLBACK EditorProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l, UINT_PTR, D
   return reinterpret_cast<Win32Window*>(ref)->EditorMessage(hwnd, msg, w, l);
 }
 
+}  // namespace
+
+Window* KitWindowOf(HWND hwnd) {
+  if (!hwnd || !IsWindow(hwnd)) return nullptr;
+  if (reinterpret_cast<WNDPROC>(GetWindowLongPtrW(hwnd, GWLP_WNDPROC)) != WindowProc) return nullptr;
+  auto* self = reinterpret_cast<Win32Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  return self ? self->KitWindow() : nullptr;
+}
+
+namespace {
+
 // ---------------------------------------------------------------------------------------------
 // The backend.
 
@@ -818,6 +838,7 @@ Win32BackendImpl::Win32BackendImpl() {
   wc.lpszClassName = kMessageClass;
   RegisterClassExW(&wc);
   messageWindow_ = CreateWindowExW(0, kMessageClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance_, nullptr);
+  InstallAnnouncer();
 }
 
 int Win32BackendImpl::SystemScalePercent() {
