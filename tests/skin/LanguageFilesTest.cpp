@@ -106,7 +106,7 @@ std::set<std::string> IdsOfLayouts() {
 std::set<std::string> IdsOfCode() {
     std::set<std::string> ids;
     std::error_code ec;
-    for (const char* folder : {"app", "device", "mouse", "keys", "macro", "keyboard"}) {
+    for (const char* folder : {"app", "device", "mouse", "keys", "macro", "keyboard", "kit"}) {
         for (auto it = fs::recursive_directory_iterator(SourcePath(folder), ec); it != fs::recursive_directory_iterator(); it.increment(ec)) {
             const auto ext = it->path().extension();
             if (ext != ".cpp" && ext != ".h") continue;
