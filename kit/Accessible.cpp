@@ -522,7 +522,11 @@ Node NodeOfChildId(Window& window, long childId) {
 
 // ----------------------------------------------------------------------------------- announcements
 
-void SetAnnouncer(Announcer announcer) { TheAnnouncer() = std::move(announcer); }
+Announcer SetAnnouncer(Announcer announcer) {
+  Announcer previous = std::move(TheAnnouncer());
+  TheAnnouncer() = std::move(announcer);
+  return previous;
+}
 
 void Announce(Control* control, Event event) {
   const Announcer& announcer = TheAnnouncer();

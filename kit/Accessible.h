@@ -150,8 +150,9 @@ Node NodeOfChildId(Window& window, long childId);
 
 // --- announcements
 // The receiver of announcements (the Win32 backend installs one; tests record them). Null stops them.
+// Returns the one it replaces, so that a test can put it back.
 using Announcer = std::function<void(const Node& node, Event event)>;
-void SetAnnouncer(Announcer announcer);
+Announcer SetAnnouncer(Announcer announcer);
 // Called by the kit where things change; does nothing without an announcer, or when the control is
 // not an element of a window.
 void Announce(Control* control, Event event);

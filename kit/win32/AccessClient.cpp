@@ -210,8 +210,10 @@ void CALLBACK OnWinEvent(HWINEVENTHOOK, DWORD event, HWND hwnd, LONG idObject, L
 
 }  // namespace
 
-Session::Session() { CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); }
-Session::~Session() { CoUninitialize(); }
+Session::Session() { initialised_ = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)); }
+Session::~Session() {
+  if (initialised_) CoUninitialize();
+}
 
 bool ReadTree(WindowHandle window, Element& root, std::wstring& error) {
   AccPtr acc;

@@ -21,6 +21,9 @@ class Session {
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
+
+ private:
+  bool initialised_ = false;  // COM was started here (and is ended here)
 };
 
 // One element as a client sees it.

@@ -288,7 +288,8 @@ bool AnswerGetObject(HWND hwnd, WPARAM wParam, LPARAM lParam, LRESULT& result) {
 void InstallAnnouncer() {
   access::SetAnnouncer([](const access::Node& node, access::Event event) {
     HWND hwnd = node.window ? static_cast<HWND>(node.window->GetHWND()) : nullptr;
-    if (!hwnd) return;
+    // Only windows of this backend (a test may run headless windows in the same process).
+    if (!hwnd || KitWindowOf(hwnd) != node.window) return;
     NotifyWinEvent(static_cast<DWORD>(event), hwnd, OBJID_CLIENT, access::ChildIdOf(node));
   });
 }

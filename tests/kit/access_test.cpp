@@ -39,7 +39,7 @@ class AccessTest : public KitTest {
     dynamic_cast<kit::Combo*>(C(L"cmb"))->SelectItem(1, false);
   }
   void TearDown() override {
-    ac::SetAnnouncer(nullptr);
+    ac::SetAnnouncer(std::move(previousAnnouncer));
     w.reset();
     KitTest::TearDown();
   }
@@ -60,6 +60,8 @@ class AccessTest : public KitTest {
     return names;
   }
   std::unique_ptr<TestWindow> w;
+  // The backend's own (the Win32 one in the Windows test binary), put back after each test.
+  ac::Announcer previousAnnouncer = ac::SetAnnouncer(nullptr);
 };
 
 TEST_F(AccessTest, RoleAndNamePerControlClass) {
