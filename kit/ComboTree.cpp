@@ -98,7 +98,10 @@ Combo::~Combo() {
 
 Window* Combo::GetDropWindow() const { return drop_; }
 
-void Combo::DropClosed() { drop_ = nullptr; }
+void Combo::DropClosed() {
+  drop_ = nullptr;
+  access::Announce(this, access::Event::kStateChange);  // collapsed again
+}
 
 bool Combo::SetAttribute(std::wstring_view name, std::wstring_view value) {
   Rect rc;
@@ -182,6 +185,7 @@ bool Combo::ShowDropDown() {
     drop->list_->SetFocus();  // arrows move in the list, Enter takes the row, Escape closes it
   }
   Notify(notify::kDropDown);
+  access::Announce(this, access::Event::kStateChange);  // expanded
   return true;
 }
 
@@ -387,6 +391,7 @@ void TreeNode::SetExpanded(bool expanded) {
   };
   apply(this, expanded_ && IsVisible());
   NeedParentUpdate();
+  access::Announce(this, access::Event::kStateChange);
 }
 
 bool TreeNode::AddChildNode(TreeNode* child) {

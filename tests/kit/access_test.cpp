@@ -334,9 +334,14 @@ TEST_F(AccessTest, ChangesAreAnnounced) {
       {L"list row", [&] { dynamic_cast<kit::List*>(C(L"lst"))->SelectItem(1, false); },
        Heard{{L"row_b", E::kStateChange}, {L"row_b", E::kSelection}}},
       {L"disabled", [&] { C(L"btn_go")->SetEnabled(false); }, Heard{{L"btn_go", E::kStateChange}}},
+      {L"tree folder", [&] { dynamic_cast<kit::TreeNode*>(C(L"folder"))->SetExpanded(false); },
+       Heard{{L"folder", E::kStateChange}}},
       {L"accessible name", [&] { C(L"pic")->SetAccessibleName(L"Photo"); }, Heard{{L"pic", E::kNameChange}}},
       {L"hidden control", [&] { C(L"hidden_child")->SetText(L"Still gone"); }, Heard{}},
       {L"focus by Tab", [&] { C(L"edt")->SetFocus(); hl::Tab(C(L"edt")); }, Heard{{L"edt", E::kFocus}, {L"edt_ro", E::kFocus}}},
+      // The open list takes the focus in its own window, then the combo says it is expanded.
+      {L"combo opens", [&] { dynamic_cast<kit::Combo*>(C(L"cmb"))->ShowDropDown(); },
+       Heard{{L"", E::kFocus}, {L"cmb", E::kStateChange}}},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.what);
@@ -384,6 +389,33 @@ TEST_F(AccessTest, ModalWindowIsADialog) {
   EXPECT_EQ(role, ac::Role::kDialog);
   EXPECT_EQ(names, (std::vector<std::wstring>{L"OK", L"Cancel", L"x"}));
   EXPECT_EQ(seen, std::vector<std::wstring>{L"btn_ok"});
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AccessTest, PopupMenuIsAMenuOfItemsThatActLikeAClick) {
+  kit::MenuWindow* menu = kit::MenuWindow::Show(w->GetPaintManager(), {50, 50}, L"XML\\menu.xml", C(L"lst"));
+  ASSERT_NE(menu, nullptr);
+  backend->Pump();
+  ac::Node root = ac::WindowNode(*menu);
+  EXPECT_EQ(ac::RoleOf(root), ac::Role::kMenuPopup);
+  std::vector<std::wstring> items;
+  ac::Node deleteItem;
+  for (const auto& n : ac::Children(root)) {
+    EXPECT_EQ(ac::RoleOf(n), ac::Role::kMenuItem);
+    EXPECT_EQ(ac::DefaultActionOf(n), L"Press");
+    items.push_back(ac::NameOf(n));
+    if (ac::NameOf(n) == L"Delete") deleteItem = n;
+  }
+  EXPECT_EQ(items, (std::vector<std::wstring>{L"New", L"Delete"}));
+  // Pressed as a screen reader would: the window that opened the menu hears the item, the menu closes.
+  w->seen.clear();
+  ASSERT_TRUE(ac::RequestDefaultAction(deleteItem));
+  backend->Pump();
+  EXPECT_EQ(Types(w->seen, {L"menu_Name_Delete"}), std::vector<std::wstring>{L"menu_Name_Delete:lst"});
+  EXPECT_TRUE(kit::MenuWindow::OpenMenus().empty());
 }
 
 }  // namespace
