@@ -328,10 +328,7 @@ void BrisaSettingPage::ShowSensitivity() {
 
 void BrisaSettingPage::DoPaint(kit::Canvas& canvas, const kit::Rect& dirty) {
   app::DevicePage::DoPaint(canvas, dirty);
-  kit::Control* root = GetRoot();
-  if (root == nullptr || root->IsEnabled()) return;
-  const kit::Rect area = root->GetPos().Intersect(dirty);
-  if (!area.Empty()) canvas.FillRect(area, 0x9914171C);
+  PaintDimmedWhileDisabled(GetRoot(), canvas, dirty);
 }
 
 // ---- the device's own buttons ----------------------------------------------------------------------

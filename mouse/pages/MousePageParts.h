@@ -86,6 +86,10 @@ void SpotHover(kit::Control* spot, bool entering);
 // True when `control` is `ancestor` or lies below it.
 bool IsWithin(const kit::Control* control, const kit::Control* ancestor);
 
+// A mouse page whose root is disabled (no device, a command running) is painted over with the
+// window colour at 60 %: readable but visibly out of reach.
+void PaintDimmedWhileDisabled(const kit::Control* root, kit::Canvas& canvas, const kit::Rect& dirty);
+
 // Only web addresses are handed to the shell: "http://" or "https://" followed by something.
 bool IsWebAddress(std::wstring_view target);
 

@@ -449,11 +449,7 @@ void MouseSettingPage::ShowLighting() {
 
 void MouseSettingPage::DoPaint(kit::Canvas& canvas, const kit::Rect& dirty) {
   app::DevicePage::DoPaint(canvas, dirty);
-  kit::Control* root = GetRoot();
-  if (root == nullptr || root->IsEnabled()) return;
-  const kit::Rect area = root->GetPos().Intersect(dirty);
-  // The window colour at 60 %: the page stays readable but visibly out of reach.
-  if (!area.Empty()) canvas.FillRect(area, 0x9914171C);
+  PaintDimmedWhileDisabled(GetRoot(), canvas, dirty);
 }
 
 // ---- the device's own buttons ---------------------------------------------------------------------

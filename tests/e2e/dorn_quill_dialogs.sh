@@ -11,18 +11,8 @@ top="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 source "$top/scripts/wine-env.sh"
 source "$top/tests/e2e/lib/halvren.sh"
 source "$top/tests/e2e/lib/recorder.sh"
-dist="${HALVREN_DIST_DIR:-$top/dist}"
-exe="$dist/Halvren.exe"
-tool="$dist/norvela-emu.exe"
-[[ -f "$exe" ]] || { echo "no $exe"; exit 1; }
-[[ -f "$tool" ]] || { echo "no $tool"; exit 1; }
+halvren_e2e_setup
 
-work="$(mktemp -d)"
-state="$work/devices"
-mkdir -p "$state"
-export NORVELA_EMULATOR_DIR="$(winpath "$state")"
-
-emu() { "$WINE" "$tool" "$@" 2>/dev/null </dev/null | tr -d '\r'; }
 for family in Tarn Brisa Brisa_Driver Velk; do emu unplug "$family" >/dev/null; done
 emu plug Dorn >/dev/null
 emu plug Quill >/dev/null

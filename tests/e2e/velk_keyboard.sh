@@ -7,19 +7,9 @@ set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 source "$top/scripts/wine-env.sh"
 source "$top/tests/e2e/lib/halvren.sh"
-dist="${HALVREN_DIST_DIR:-$top/dist}"
-exe="$dist/Halvren.exe"
-tool="$dist/norvela-emu.exe"
-[[ -f "$exe" ]] || { echo "no $exe"; exit 1; }
-[[ -f "$tool" ]] || { echo "no $tool"; exit 1; }
-
-work="$(mktemp -d)"
-state="$work/devices"
-mkdir -p "$state"
-export NORVELA_EMULATOR_DIR="$(winpath "$state")"
+halvren_e2e_setup
 export NORVELA_EMULATOR_RESTART_MS=300
 
-emu() { "$WINE" "$tool" "$@" 2>/dev/null | tr -d '\r'; }
 for family in Tarn Brisa Brisa_Driver Dorn Quill; do emu unplug "$family" >/dev/null; done
 emu plug Velk >/dev/null
 

@@ -6,6 +6,23 @@ skin_text() {
   sed -n "s/.*<Text id=\"\\*$2\" value=\"\\([^\"]*\\)\".*/\\1/p" "$top/res/Skin/Languages/$1"
 }
 
+# The common start of a check: $dist, $exe (Halvren.exe) and $tool (the emulators' control tool),
+# both required; a fresh folder $work with the emulated devices' state in $state, which the
+# emulators are told to use; and emu, which runs the control tool and prints its answer.
+halvren_e2e_setup() {
+  dist="${HALVREN_DIST_DIR:-$top/dist}"
+  exe="$dist/Halvren.exe"
+  tool="$dist/norvela-emu.exe"
+  [[ -f "$exe" ]] || { echo "no $exe"; exit 1; }
+  [[ -f "$tool" ]] || { echo "no $tool"; exit 1; }
+  work="$(mktemp -d)"
+  state="$work/devices"
+  mkdir -p "$state"
+  export NORVELA_EMULATOR_DIR="$(winpath "$state")"
+}
+
+emu() { "$WINE" "$tool" "$@" 2>/dev/null </dev/null | tr -d '\r'; }
+
 # Starts the program in the background; its process id is left in $program.
 start_halvren() {
   "$WINE" "$1" >/dev/null 2>&1 &
