@@ -204,11 +204,6 @@ bool DevicePage::ConnectDevice() {
   auto handed = std::make_shared<DeviceRead>(std::move(read));
   DevicePage* self = this;
   PostToUi([self, handed] { self->AdoptRead(std::move(*handed)); });
-  // The view follows: the family's read message becomes its read notification.
-  if (connected) {
-    if (kit::Backend* backend = kit::CurrentBackend())
-      backend->PostWindowMessage(frameHandle_, dev::NotificationsOf(family_).readMessage, 0, 0);
-  }
   return connected && complete;
 }
 
@@ -226,7 +221,11 @@ void DevicePage::AdoptRead(DeviceRead read) {
       }
       AdoptModel(std::move(read.model));
       connected_ = 1;
-      break;  // the read notification that follows refreshes the view
+      // The view follows: the family's read message becomes its read notification. Only an
+      // adopted read sends it; one thrown away above must not mark the page connected.
+      if (kit::Backend* backend = kit::CurrentBackend())
+        backend->PostWindowMessage(frameHandle_, dev::NotificationsOf(family_).readMessage, 0, 0);
+      break;
     case ReadOutcome::NotPresent:
       connected_ = 0;
       RefreshAll();
