@@ -8,22 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "KeyTestHelpers.h"
 #include "TestTexts.h"
 
 namespace halvren::keys {
 namespace {
 
+using testing::A;
 using testing::T;
 using testing::TestTexts;
-
-ButtonAssignment A(std::uint8_t t, std::uint8_t p1 = 0, std::uint8_t p2 = 0, std::uint8_t p3 = 0) {
-    ButtonAssignment a;
-    a.type = t;
-    a.param1 = p1;
-    a.param2 = p2;
-    a.param3 = p3;
-    return a;
-}
 
 std::string Describe(MouseFamily f, const ButtonAssignment& a) {
     static const char* const names[] = {"Velk", "Dorn", "Quill", "Brisa", "Brisa_Driver"};

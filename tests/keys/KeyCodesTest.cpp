@@ -6,20 +6,17 @@
 #include <cwchar>
 #include <string>
 
+#include "KeyTestHelpers.h"
 #include "TestTexts.h"
 
 namespace halvren::keys {
 namespace {
 
+using testing::A;
+using testing::Hex;
 using testing::kFrench;
 using testing::T;
 using testing::TestTexts;
-
-std::string Hex(unsigned v) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "0x%02X", v);
-    return buf;
-}
 
 // --- key names ---------------------------------------------------------------------------------
 
@@ -293,15 +290,6 @@ TEST(KeysConsumerText, ListedCodesOnly) {
 }
 
 // --- packed assignments ------------------------------------------------------------------------
-
-ButtonAssignment A(std::uint8_t t, std::uint8_t p1, std::uint8_t p2, std::uint8_t p3 = 0) {
-    ButtonAssignment a;
-    a.type = t;
-    a.param1 = p1;
-    a.param2 = p2;
-    a.param3 = p3;
-    return a;
-}
 
 TEST(KeysPackedAssignment, BigEndianByFamilyWidth) {
     struct Case {

@@ -7,18 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "KeyTestHelpers.h"
 #include "TestTexts.h"
 
 namespace halvren::keys {
 namespace {
 
+using testing::Hex;
 using testing::TestTexts;
-
-std::string Hex(unsigned v) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "0x%02X", v);
-    return buf;
-}
 
 class SlotNames final : public KeyboardMacroNames {
 public:

@@ -8,8 +8,7 @@ namespace halvren::macro {
 namespace {
 
 using test::Bytes;
-
-const keys::MapTextLookup kTexts = test::EnglishTexts();
+using test::kTexts;
 
 std::wstring Markup(int icon, const std::wstring& body) {
     return L"{x 4}{i Image\\macroicons.png 18 " + std::to_wstring(icon) + L"}{x 4}" + body;

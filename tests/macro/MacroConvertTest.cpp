@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 namespace halvren::macro {
 namespace {
 
-const keys::MapTextLookup kTexts = test::EnglishTexts();
+using test::kTexts;
 
 std::vector<MacroRow> Rows(MacroFamily f, std::initializer_list<std::pair<int, int>> rows) {
     std::vector<MacroRow> out;

@@ -18,6 +18,7 @@ inline keys::MapTextLookup EnglishTexts() {
                                 {L"*078", L"Back"},
                                 {L"*079", L"Forward"}});
 }
+inline const keys::MapTextLookup kTexts = EnglishTexts();
 
 inline std::vector<std::uint8_t> Bytes(std::initializer_list<int> values) {
     std::vector<std::uint8_t> out;

@@ -17,6 +17,7 @@
 #include "mouse/PointerSettings.h"
 #include "platform/PointerSystem.h"
 #include "tests/emulator/EmulatorTestSupport.h"
+#include "tests/mouse/ImageDiff.h"
 
 namespace {
 
@@ -26,17 +27,11 @@ namespace fs = std::filesystem;
 using namespace halvren::mouse;
 using halvren::device::Family;
 
-constexpr int kButtons = 9;
+using mousetest::ChangedBytes;
+
+constexpr int kBrisaButtons = 9;
 
 emu::Family Emu(Family f) { return static_cast<emu::Family>(static_cast<int>(f)); }
-
-std::set<std::size_t> ChangedBytes(const emu::Image& before, const emu::Image& after) {
-  std::set<std::size_t> changed;
-  for (std::size_t i = emu::hdr::kEnd; i < before.size() && i < after.size(); ++i) {
-    if (before[i] != after[i]) changed.insert(i);
-  }
-  return changed;
-}
 
 std::vector<std::uint8_t> FileBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -53,7 +48,7 @@ class BrisaDeviceTest : public ::testing::TestWithParam<Family> {
   void SetUp() override {
     ASSERT_TRUE(emutest::Devices().IsLoaded(family())) << "no emulated library in " << emutest::LibraryFolder();
     macroFolder_ = state_.path() / "macros";
-    session_.buttonCount = kButtons;
+    session_.buttonCount = kBrisaButtons;
     session_.programFolder = emutest::LibraryFolder();
     session_.macroFolder = macroFolder_;
     session_.pointer = &pointer_;
@@ -115,8 +110,8 @@ TEST_P(BrisaDeviceTest, ConnectFillsTheModelFromTheDevice) {
     EXPECT_EQ((std::array<int, 3>{s.red, s.green, s.blue}), (std::array<int, 3>{im[c], im[c + 1], im[c + 2]}));
   }
   for (int t = 0; t < 2; ++t) {
-    ASSERT_EQ(m.keyTables[static_cast<std::size_t>(t)].size(), static_cast<std::size_t>(kButtons));
-    for (int k = 0; k < kButtons; ++k) {
+    ASSERT_EQ(m.keyTables[static_cast<std::size_t>(t)].size(), static_cast<std::size_t>(kBrisaButtons));
+    for (int k = 0; k < kBrisaButtons; ++k) {
       const std::size_t at = emu::KeyEntryAt(Emu(family()), t, k);
       const auto& e = m.keyTables[static_cast<std::size_t>(t)][static_cast<std::size_t>(k)];
       EXPECT_EQ((std::array<int, 4>{e.type, e.param1, e.param2, static_cast<int>(e.buttonIndex)}),
@@ -206,7 +201,7 @@ const std::vector<EditCase>& BrisaEditTest::Cases() {
          m.keyTables[1][3].type = 0x02;
          m.keyTables[1][3].param1 = 0x00;
          m.keyTables[1][3].param2 = 0x1D;  // the key Z
-         return WriteButtonTables(m, lib, kButtons);
+         return WriteButtonTables(m, lib, kBrisaButtons);
        },
        [](Family f) { return Span(emu::KeyEntryAt(Emu(f), 1, 3), 3); }},
       {"continuous rapid fire, time 200", false,
@@ -302,16 +297,16 @@ TEST_P(BrisaDeviceTest, SensitivityStopsAtTheFirstFailureAndButtonsAreAllSent) {
   for (auto& t : {0, 1}) {
     for (auto& e : Common().keyTables[static_cast<std::size_t>(t)]) e = {0x02, 0x00, 0x04, 0, e.buttonIndex};
   }
-  EXPECT_FALSE(WriteButtonTables(Common(), library_, kButtons));
+  EXPECT_FALSE(WriteButtonTables(Common(), library_, kBrisaButtons));
   int written = 0;
   for (int t = 0; t < 2; ++t) {
-    for (int k = 0; k < kButtons; ++k) {
+    for (int k = 0; k < kBrisaButtons; ++k) {
       std::uint8_t x = 0, y = 0, z = 0;
       ASSERT_EQ(library_.GetKey(t, k, &x, &y, &z), 0);
       written += (x == 0x02 && z == 0x04) ? 1 : 0;
     }
   }
-  EXPECT_EQ(written, 2 * kButtons - 1);
+  EXPECT_EQ(written, 2 * kBrisaButtons - 1);
 }
 
 // ---- the host bytes and the side file (Brisa_Driver) -----------------------------------------------
@@ -474,7 +469,7 @@ TEST_P(BrisaDeviceTest, UnusableSettingsGetTheDefaultImageOnceAndTheDeviceIsRead
                                         : ConnectBrisa(brisa_, library_, session_);
   EXPECT_EQ(r.outcome, BrisaConnectOutcome::Connected);
   EXPECT_EQ(r.restores, 1);
-  EXPECT_EQ(Common().keyTables[0].size(), static_cast<std::size_t>(kButtons));
+  EXPECT_EQ(Common().keyTables[0].size(), static_cast<std::size_t>(kBrisaButtons));
   if (Driver()) {
     ASSERT_TRUE(r.hostBytes.has_value());
     EXPECT_EQ(FileBytes(macroFolder_ / kDriverSideFileName).size(), 4u);

@@ -24,6 +24,7 @@
 #include "platform/FileDialogs.h"
 #include "platform/PointerSystem.h"
 #include "tests/emulator/EmulatorTestSupport.h"
+#include "tests/mouse/ImageDiff.h"
 #include "tests/mouse/RecordingDevice.h"
 
 namespace {
@@ -33,22 +34,12 @@ namespace vdq = halvren::emu::vdq;
 using namespace halvren::mouse;
 using halvren::device::Family;
 using halvren::keys::ButtonAssignment;
+using mousetest::ChangedBytes;
 using mousetest::RecordingDevice;
 
-constexpr int kButtons = 10;
+constexpr int kVelkButtons = 10;
 
 std::filesystem::path ProgramFolder() { return emutest::LibraryFolder(); }
-
-// Offsets of the header whose check sum changes with every write.
-bool InHeader(std::size_t at) { return at < emu::hdr::kEnd; }
-
-std::set<std::size_t> ChangedBytes(const emu::Image& before, const emu::Image& after) {
-  std::set<std::size_t> changed;
-  for (std::size_t i = 0; i < before.size() && i < after.size(); ++i) {
-    if (!InHeader(i) && before[i] != after[i]) changed.insert(i);
-  }
-  return changed;
-}
 
 std::set<std::size_t> Range(std::size_t from, std::size_t count) {
   std::set<std::size_t> r;
@@ -81,7 +72,7 @@ class MouseVelkDeviceTest : public ::testing::Test {
     ASSERT_NE(library_, nullptr);
     ASSERT_TRUE(emutest::Devices().IsLoaded(Family::Velk)) << "no emulated Velk library in " << ProgramFolder();
     device_ = std::make_unique<RecordingDevice>(*library_);
-    session_.buttonCount = kButtons;
+    session_.buttonCount = kVelkButtons;
     session_.programFolder = ProgramFolder();
     session_.pointer = &pointer_;
     session_.pointerSystem = &pointerSystem_;
@@ -152,8 +143,8 @@ TEST_F(MouseVelkDeviceTest, ConnectOfTheBasicVariantFillsEveryGroupFromTheDevice
   EXPECT_EQ(model_.ledSpeed, im[vdq::kLedSpeed]);
   EXPECT_EQ(model_.ledBrightness, im[vdq::kLedBright]);
   for (int t = 0; t < 3; ++t) {
-    ASSERT_EQ(model_.keyTables[t].size(), static_cast<std::size_t>(kButtons)) << t;
-    for (int b = 0; b < kButtons; ++b) {
+    ASSERT_EQ(model_.keyTables[t].size(), static_cast<std::size_t>(kVelkButtons)) << t;
+    for (int b = 0; b < kVelkButtons; ++b) {
       const ButtonAssignment& e = model_.keyTables[t][b];
       EXPECT_EQ(e.buttonIndex, static_cast<std::uint32_t>(b));
       EXPECT_EQ(e.type, im[KeyAt(t, b)]);
@@ -195,7 +186,7 @@ TEST_F(MouseVelkDeviceTest, ConnectOfTheStripVariantReadsTwoTablesSevenPresetsAn
 
   EXPECT_NE(model_.variant, 0);
   EXPECT_EQ(model_.ProfileCount(), 2);
-  EXPECT_EQ(model_.keyTables[1].size(), static_cast<std::size_t>(kButtons));
+  EXPECT_EQ(model_.keyTables[1].size(), static_cast<std::size_t>(kVelkButtons));
   EXPECT_TRUE(model_.keyTables[2].empty());
   for (const auto& call : device_->Named("GetButton")) EXPECT_LE(call.args[0], 2) << "a third table was read";
   EXPECT_EQ(model_.fireMacros.size(), 7u);
@@ -382,7 +373,7 @@ TEST_F(MouseVelkDeviceTest, IndexesOutsideATableAreRefusedWithoutACall) {
   const MouseProfileModel before = model_;
   EXPECT_FALSE(WriteSensitivity(model_, *device_, 8));
   EXPECT_FALSE(WriteSensitivity(model_, *device_, 0));
-  EXPECT_FALSE(WriteButton(model_, *device_, 0, kButtons));
+  EXPECT_FALSE(WriteButton(model_, *device_, 0, kVelkButtons));
   EXPECT_FALSE(WriteButton(model_, *device_, 3, 0));
   EXPECT_FALSE(WriteButton(model_, *device_, 0, -1));
   EXPECT_FALSE(WriteRapidFireSlot(model_, *device_, 3));
@@ -680,11 +671,11 @@ TEST_P(MouseSharedFamilyTest, ConnectReadsTheFamilysTablesAndPresets) {
   RecordingDevice device(*library);
   MouseProfileModel model = EmptyModel(c.family);
   MouseSession session;
-  session.buttonCount = kButtons;
+  session.buttonCount = kVelkButtons;
   ASSERT_EQ(ConnectMouseDevice(model, device, session).outcome, ConnectOutcome::Connected);
   const emu::Image im = emu::DeviceFiles(state.path(), c.emuFamily).Load();
   for (std::size_t t = 0; t < 3; ++t) {
-    EXPECT_EQ(model.keyTables[t].size(), t < c.tables ? static_cast<std::size_t>(kButtons) : 0u) << t;
+    EXPECT_EQ(model.keyTables[t].size(), t < c.tables ? static_cast<std::size_t>(kVelkButtons) : 0u) << t;
   }
   EXPECT_EQ(model.fireMacros.size(), c.presets);
   EXPECT_EQ(model.cpiCount, im[vdq::kCpiCount]);

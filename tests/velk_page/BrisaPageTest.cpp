@@ -32,17 +32,6 @@ namespace b = emu::brisa;
 namespace fs = std::filesystem;
 using halvren::device::Family;
 
-emu::Family Emu(Family f) { return static_cast<emu::Family>(static_cast<int>(f)); }
-
-bool Selected(kit::Control* control) {
-  auto* option = dynamic_cast<kit::Option*>(control);
-  return option != nullptr && option->IsSelected();
-}
-
-std::vector<std::uint8_t> FileBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 std::set<std::size_t> Changed(const emu::Image& before, const emu::Image& after) {
   std::set<std::size_t> changed;
@@ -68,7 +57,7 @@ class BrisaPageTest : public VelkPageTest, public ::testing::WithParamInterface<
     VelkPageTest::TearDown();
   }
   bool Driver() const { return family == Family::Brisa_Driver; }
-  emu::DeviceFiles Files() const { return emu::DeviceFiles(stateDir, Emu(family)); }
+  emu::DeviceFiles Files() const { return emu::DeviceFiles(stateDir, EmuFamily(family)); }
   void Fail(const std::string& entry, long count, std::int32_t result = -1) {
     emu::FaultSet faults;
     faults.fails.push_back({entry + std::string(halvren::device::Info(family).suffix), result, count});
@@ -109,14 +98,10 @@ class BrisaPageTest : public VelkPageTest, public ::testing::WithParamInterface<
   std::vector<std::wstring> messages;
 };
 
-std::string FamilyName(const ::testing::TestParamInfo<Family>& info) {
-  return std::string(halvren::device::Info(info.param).tag);
-}
-
 // ---- connect -------------------------------------------------------------------------------------
 
 TEST_P(BrisaPageTest, ConnectShowsTheMousesSettings) {
-  const emu::Image im = emu::DeviceFiles(stateDir, Emu(family)).Load();
+  const emu::Image im = emu::DeviceFiles(stateDir, EmuFamily(family)).Load();
   ASSERT_TRUE(OpenPage());
   ASSERT_TRUE(Settle());
   EXPECT_EQ(brisa->GetConnected(), 1);
@@ -258,7 +243,7 @@ std::vector<PageEdit> BrisaPageEditTest::Cases() {
          EXPECT_EQ((std::array<int, 3>{e.type, e.param1, e.param2}), (std::array<int, 3>{2, 0, 0x1D}));
        },
        [](Family f) {
-         const std::size_t at = emu::KeyEntryAt(Emu(f), 0, 1);
+         const std::size_t at = emu::KeyEntryAt(EmuFamily(f), 0, 1);
          return std::set<std::size_t>{at, at + 1, at + 2};
        }},
       {"stage 2 colour", false,
@@ -319,15 +304,15 @@ TEST_P(BrisaPageEditTest, EachEditReachesTheMouseOnlyWithTheWriteButton) {
     pm::ProcessBrisaDriverModel() = {};
     ASSERT_TRUE(OpenPage());
     ASSERT_TRUE(Settle());
-    const emu::Image before = emu::DeviceFiles(stateDir, Emu(family)).Load();
+    const emu::Image before = emu::DeviceFiles(stateDir, EmuFamily(family)).Load();
     const int writesBefore = static_cast<int>(log.Writes().size());
     c.act(*this);
     backend->Pump();
     c.check(*this);
     EXPECT_EQ(static_cast<int>(log.Writes().size()), writesBefore) << "no device command before the write button";
-    EXPECT_EQ(Changed(before, emu::DeviceFiles(stateDir, Emu(family)).Load()), std::set<std::size_t>{});
+    EXPECT_EQ(Changed(before, emu::DeviceFiles(stateDir, EmuFamily(family)).Load()), std::set<std::size_t>{});
     Write();
-    const std::set<std::size_t> changed = Changed(before, emu::DeviceFiles(stateDir, Emu(family)).Load());
+    const std::set<std::size_t> changed = Changed(before, emu::DeviceFiles(stateDir, EmuFamily(family)).Load());
     const std::set<std::size_t> expected = c.bytes(family);
     for (std::size_t at : changed) EXPECT_TRUE(expected.count(at)) << "unexpected byte 0x" << std::hex << at;
     EXPECT_FALSE(changed.empty());
@@ -356,7 +341,7 @@ TEST_P(BrisaPageTest, AFailedWriteLeavesTheMouseAsItWasReadsItAgainAndSaysSo) {
   ASSERT_TRUE(OpenPage());
   ASSERT_TRUE(Settle());
   RecordMessages();
-  const emu::Image before = emu::DeviceFiles(stateDir, Emu(family)).Load();
+  const emu::Image before = emu::DeviceFiles(stateDir, EmuFamily(family)).Load();
   const int time = Model().fireTime;
   Type(L"result_fire_time", L"9");
   ASSERT_NE(Model().fireTime, time);
@@ -365,7 +350,7 @@ TEST_P(BrisaPageTest, AFailedWriteLeavesTheMouseAsItWasReadsItAgainAndSaysSo) {
   ASSERT_TRUE(PumpUntil([&] { return !messages.empty(); }));
   ASSERT_TRUE(Settle());
   EXPECT_EQ(messages[0], Text(mousepage::brisa_text::kCommitFailed));
-  EXPECT_EQ(Changed(before, emu::DeviceFiles(stateDir, Emu(family)).Load()), std::set<std::size_t>{});
+  EXPECT_EQ(Changed(before, emu::DeviceFiles(stateDir, EmuFamily(family)).Load()), std::set<std::size_t>{});
   // Read again: the page shows what the mouse holds.
   EXPECT_EQ(Model().fireTime, time);
   EXPECT_EQ(FindN(L"result_fire_time")->GetText(), std::to_wstring(time));
@@ -382,7 +367,7 @@ TEST_P(BrisaDriverPageTest, LightingStaysOnThePageUntilTheWriteThenTheSideFileFo
   EXPECT_FALSE(fs::exists(MacroFolder() / pm::kDriverSideFileName)) << "before: only the program folder's copy";
   auto& d = static_cast<pm::BrisaDriverDeviceModel&>(Model()).driverLedCpiData;
   d.bytes[1] = 0x0B;  // effect 3, lighting off
-  const emu::Image before = emu::DeviceFiles(stateDir, Emu(family)).Load();
+  const emu::Image before = emu::DeviceFiles(stateDir, EmuFamily(family)).Load();
   ASSERT_TRUE(hl::Click(FindN(L"led_Settings")));
   ASSERT_TRUE(hl::Click(FindN(L"result_LED_mode_random_sport")));
   EXPECT_EQ(d.bytes[1], 0x0C);
@@ -394,9 +379,9 @@ TEST_P(BrisaDriverPageTest, LightingStaysOnThePageUntilTheWriteThenTheSideFileFo
   ASSERT_TRUE(hl::Click(FindN(L"profile1")));
   ASSERT_TRUE(hl::Click(FindN(L"result_middle_key_switch_pro1")));
   EXPECT_TRUE(Selected(FindN(L"result_middle_key_switch_pro2")));
-  EXPECT_EQ(Changed(before, emu::DeviceFiles(stateDir, Emu(family)).Load()), std::set<std::size_t>{});
+  EXPECT_EQ(Changed(before, emu::DeviceFiles(stateDir, EmuFamily(family)).Load()), std::set<std::size_t>{});
   Write();
-  const emu::Image after = emu::DeviceFiles(stateDir, Emu(family)).Load();
+  const emu::Image after = emu::DeviceFiles(stateDir, EmuFamily(family)).Load();
   EXPECT_EQ((std::vector<std::uint8_t>(after.begin() + b::kHostBytes, after.begin() + b::kHostBytes + 4)),
             (std::vector<std::uint8_t>{0x01, 0x04, 0xFF, 0x04}));
   EXPECT_EQ(FileBytes(MacroFolder() / pm::kDriverSideFileName), (std::vector<std::uint8_t>{0x01, 0x04, 0xFF, 0x04}));
@@ -428,7 +413,7 @@ TEST_P(BrisaDriverPageTest, SavedImageIs40960BytesWithTheHostBytesAndImportsBack
   backend->Pump();
   ASSERT_TRUE(PumpUntil([&] { return !frame->JobRunning() && RootEnabled() && brisa->GetConnected() == 1; },
                         std::chrono::seconds(30)));
-  const emu::Image device = emu::DeviceFiles(stateDir, Emu(family)).Load();
+  const emu::Image device = emu::DeviceFiles(stateDir, EmuFamily(family)).Load();
   EXPECT_EQ(Changed(saved, device), std::set<std::size_t>{});
   EXPECT_EQ(Model().fireTime, saved[b::kFireTime]);
   EXPECT_EQ(FileBytes(MacroFolder() / pm::kDriverSideFileName),
@@ -446,7 +431,7 @@ TEST_P(BrisaPageTest, ADefaultProfileIsWrittenAndTheMouseReadAgain) {
   backend->Pump();
   ASSERT_TRUE(PumpUntil([&] { return !frame->JobRunning() && RootEnabled() && Model().fireTime == cfg2[b::kFireTime]; },
                         std::chrono::seconds(30)));
-  EXPECT_EQ(Changed(cfg2, emu::DeviceFiles(stateDir, Emu(family)).Load()), std::set<std::size_t>{});
+  EXPECT_EQ(Changed(cfg2, emu::DeviceFiles(stateDir, EmuFamily(family)).Load()), std::set<std::size_t>{});
   EXPECT_EQ(FindN(L"result_fire_time")->GetText(), std::to_wstring(cfg2[b::kFireTime]));
   if (Driver()) {
     EXPECT_EQ(FileBytes(MacroFolder() / pm::kDriverSideFileName),
@@ -490,7 +475,7 @@ TEST_P(BrisaCallbackPageTest, TheMousesOwnProfileAndStageButtonsShowOnThePage) {
   ASSERT_TRUE(emu::PressButton(Files(), emu::Button::Dpi));
   ASSERT_TRUE(PumpUntil([&] { return Model().cpiGear != stage; }));
   EXPECT_TRUE(Selected(FindN(L"result_DPI" + std::to_wstring(Model().cpiGear + 1) + L"_check")));
-  EXPECT_EQ(Model().cpiGear, emu::DeviceFiles(stateDir, Emu(family)).Load()[b::kCpiCurrent]);
+  EXPECT_EQ(Model().cpiGear, emu::DeviceFiles(stateDir, EmuFamily(family)).Load()[b::kCpiCurrent]);
 }
 
 TEST_P(BrisaPageTest, DeviceMacrosAreReadWithTheirAddressesAndNameTheirButtons) {

@@ -29,13 +29,6 @@ namespace emu = halvren::emu;
 namespace v = emu::vdq;
 using halvren::device::Family;
 
-bool Selected(kit::Control* control) {
-  auto* option = dynamic_cast<kit::Option*>(control);
-  return option != nullptr && option->IsSelected();
-}
-
-emu::Family Emu(Family f) { return static_cast<emu::Family>(static_cast<int>(f)); }
-
 // A test of one family's page.
 class FamilyPageTest : public VelkPageTest, public ::testing::WithParamInterface<Family> {
  public:
@@ -43,11 +36,11 @@ class FamilyPageTest : public VelkPageTest, public ::testing::WithParamInterface
 
  protected:
   void Put(emu::Image& im, int table, int button, std::array<std::uint8_t, 4> entry) const {
-    const std::size_t at = emu::KeyEntryAt(Emu(family), table, button);
+    const std::size_t at = emu::KeyEntryAt(EmuFamily(family), table, button);
     for (std::size_t i = 0; i < 4; ++i) im[at + i] = entry[i];
   }
   std::array<std::uint8_t, 4> Entry(const emu::Image& im, int table, int button) const {
-    const std::size_t at = emu::KeyEntryAt(Emu(family), table, button);
+    const std::size_t at = emu::KeyEntryAt(EmuFamily(family), table, button);
     return {im[at], im[at + 1], im[at + 2], im[at + 3]};
   }
   // The page's area is covered by the dimming fill.
@@ -65,10 +58,6 @@ void DeliverDeviceEvents(kit::headless::HeadlessBackend* backend) {
   platform::SetFakeDeviceEventSink([backend](void* window, std::uintptr_t event, std::intptr_t header) {
     backend->PostWindowMessage(window, kit::msg::kDeviceChange, event, header);
   });
-}
-
-std::string FamilyName(const ::testing::TestParamInfo<Family>& info) {
-  return std::string(halvren::device::Info(info.param).tag);
 }
 
 // ---- connect ---------------------------------------------------------------------------------------

@@ -23,11 +23,6 @@ namespace mc = halvren::macro;
 namespace hl = kit::headless;
 using mc::pages::MacroListUI;
 
-std::vector<std::uint8_t> ReadBytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 std::vector<std::uint8_t> FileOf(const std::vector<std::pair<std::wstring, std::vector<std::uint8_t>>>& records) {
   mc::MacroList list;
   for (const auto& [name, data] : records) list.push_back(std::make_unique<mc::MacroRecord>(mc::MacroRecord{name, data, -1}));
@@ -124,12 +119,12 @@ TEST_F(VelkMacroPageTest, FolderPageListsDefaultGroupsAndEditsGroupsAndMacros) {
   AnswerDialog(L"Work");
   ASSERT_TRUE(Menu(Names(), 0, L"menu_Name_New_File"));
   ASSERT_TRUE(fs::exists(GroupFile("Work.hex")));
-  EXPECT_EQ(ReadBytes(GroupFile("Work.hex")).size(), 0u);
+  EXPECT_EQ(FileBytes(GroupFile("Work.hex")).size(), 0u);
   ASSERT_TRUE(ClickRow(Names(), RowOf(Names(), L"Work")));
   AnswerDialog(L"Fire");
   ASSERT_TRUE(hl::Click(Find(L"AddMacroButton_Velk")));
   backend->Pump();
-  EXPECT_EQ(ReadBytes(GroupFile("Work.hex")), FileOf({{L"Fire", {0x00}}}));
+  EXPECT_EQ(FileBytes(GroupFile("Work.hex")), FileOf({{L"Fire", {0x00}}}));
   const int fire = RowOf(Names(), L"Fire");
   ASSERT_GE(fire, 0);
   EXPECT_EQ(Names()->Row(fire).indent, 1);
@@ -139,15 +134,15 @@ TEST_F(VelkMacroPageTest, FolderPageListsDefaultGroupsAndEditsGroupsAndMacros) {
   ASSERT_TRUE(hl::SelectComboItem(FindAs<kit::Combo>(L"macro_insert_combo_Velk"), 3));
   backend->Pump();
   ASSERT_EQ(Content()->RowCount(), 3);
-  EXPECT_EQ(ReadBytes(GroupFile("Work.hex")), FileOf({{L"Fire", {0xA1, 0xFE, 0x00, 0x32, 0x21, 0xFC, 0x00}}}));
+  EXPECT_EQ(FileBytes(GroupFile("Work.hex")), FileOf({{L"Fire", {0xA1, 0xFE, 0x00, 0x32, 0x21, 0xFC, 0x00}}}));
 
   // Rename, then delete, each saved.
   AnswerDialog(L"Burst");
   ASSERT_TRUE(Menu(Names(), RowOf(Names(), L"Fire"), L"menu_Name_ChangeName"));
-  EXPECT_EQ(ReadBytes(GroupFile("Work.hex")), FileOf({{L"Burst", {0xA1, 0xFE, 0x00, 0x32, 0x21, 0xFC, 0x00}}}));
+  EXPECT_EQ(FileBytes(GroupFile("Work.hex")), FileOf({{L"Burst", {0xA1, 0xFE, 0x00, 0x32, 0x21, 0xFC, 0x00}}}));
   AnswerDialog(L"");
   ASSERT_TRUE(Menu(Names(), RowOf(Names(), L"Burst"), L"menu_Name_Delete"));
-  EXPECT_EQ(ReadBytes(GroupFile("Work.hex")).size(), 0u);
+  EXPECT_EQ(FileBytes(GroupFile("Work.hex")).size(), 0u);
   EXPECT_EQ(RowOf(Names(), L"Burst"), -1);
 
   // A group name that would leave the folder is refused with a message.
@@ -169,7 +164,7 @@ TEST_F(VelkMacroPageTest, FilePageCreatesEditsRenamesAndDeletesWithTheLibraryFil
   AnswerDialog(L"Fire");
   ASSERT_TRUE(hl::Click(Find(L"AddMacroButton_Velk")));
   backend->Pump();
-  EXPECT_EQ(ReadBytes(LibraryFile()), FileOf({{L"Fire", {0x00}}}));
+  EXPECT_EQ(FileBytes(LibraryFile()), FileOf({{L"Fire", {0x00}}}));
   AnswerDialog(L"Fire");  // a name already there: nothing happens
   ASSERT_TRUE(hl::Click(Find(L"AddMacroButton_Velk")));
   backend->Pump();
@@ -189,7 +184,7 @@ TEST_F(VelkMacroPageTest, FilePageCreatesEditsRenamesAndDeletesWithTheLibraryFil
   ASSERT_TRUE(hl::SelectComboItem(FindAs<kit::Combo>(L"macro_insert_combo_Velk"), 4));
   backend->Pump();
   const std::vector<std::uint8_t> data = {0xFE, 0x00, 0x78, 0xA2, 0xFE, 0x00, 0x32, 0x22, 0xFC, 0x00};
-  EXPECT_EQ(ReadBytes(LibraryFile()), FileOf({{L"Fire", data}}));
+  EXPECT_EQ(FileBytes(LibraryFile()), FileOf({{L"Fire", data}}));
   EXPECT_NE(Content()->RowText(0).find(L"120 ms"), std::wstring::npos);
 
   // Loop: repeat 3 times.
@@ -202,21 +197,21 @@ TEST_F(VelkMacroPageTest, FilePageCreatesEditsRenamesAndDeletesWithTheLibraryFil
   EXPECT_EQ(count->GetText(), L"254");
   std::vector<std::uint8_t> looped = {0xFD, 0xFE};
   looped.insert(looped.end(), data.begin(), data.end());
-  EXPECT_EQ(ReadBytes(LibraryFile()), FileOf({{L"Fire", looped}}));
+  EXPECT_EQ(FileBytes(LibraryFile()), FileOf({{L"Fire", looped}}));
 
   // A row deleted from the row menu.
   AnswerDialog(L"");
   ASSERT_TRUE(Menu(Content(), 0, L"menu_Content_Delete"));
   std::vector<std::uint8_t> fewer = {0xFD, 0xFE, 0xA2, 0xFE, 0x00, 0x32, 0x22, 0xFC, 0x00};
-  EXPECT_EQ(ReadBytes(LibraryFile()), FileOf({{L"Fire", fewer}}));
+  EXPECT_EQ(FileBytes(LibraryFile()), FileOf({{L"Fire", fewer}}));
 
   AnswerDialog(L"Burst");
   ASSERT_TRUE(Menu(Names(), 0, L"menu_Name_ChangeName"));
-  EXPECT_EQ(ReadBytes(LibraryFile()), FileOf({{L"Burst", fewer}}));
+  EXPECT_EQ(FileBytes(LibraryFile()), FileOf({{L"Burst", fewer}}));
   AnswerDialog(L"");
   ASSERT_TRUE(hl::Click(Find(L"DeleteMacroButton_Velk")));
   backend->Pump();
-  EXPECT_EQ(ReadBytes(LibraryFile()).size(), 0u);
+  EXPECT_EQ(FileBytes(LibraryFile()).size(), 0u);
   EXPECT_EQ(Names()->RowCount(), 0);
 }
 
@@ -255,7 +250,7 @@ TEST_F(VelkMacroPageTest, MacroOnTheDeviceIsRenamedAndChangedThereWithItsButtons
   AnswerDialog(L"Twice");
   ASSERT_TRUE(Menu(Names(), 0, L"menu_Name_ChangeName"));
   EXPECT_EQ(model.macros[0].name, L"Twice");
-  EXPECT_EQ(ReadBytes(LibraryFile()).size(), 240u * model.macros.size());
+  EXPECT_EQ(FileBytes(LibraryFile()).size(), 240u * model.macros.size());
 
   // A row added to it: it moves to the end of the device's list, its buttons follow.
   ASSERT_TRUE(ClickRow(Names(), 0));
@@ -320,7 +315,7 @@ TEST_F(VelkMacroPageTest, FullMacroRefusesOneRowMoreWithAMessage) {
   backend->Pump();
   EXPECT_EQ(messages, 1);
   EXPECT_EQ(Content()->RowCount(), 108);
-  EXPECT_EQ(ReadBytes(LibraryFile()), file);
+  EXPECT_EQ(FileBytes(LibraryFile()), file);
 }
 
 }  // namespace

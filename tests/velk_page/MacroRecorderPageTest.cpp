@@ -28,11 +28,6 @@ namespace emu = halvren::emu;
 using platform::FakeInputHook;
 using halvren::device::Family;
 
-std::vector<std::uint8_t> ReadBytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 mc::MacroFamily MacroFamilyOf(Family f) {
   switch (f) {
     case Family::Dorn: return mc::MacroFamily::Dorn;
@@ -40,8 +35,6 @@ mc::MacroFamily MacroFamilyOf(Family f) {
     default: return mc::MacroFamily::Velk;
   }
 }
-
-std::string FamilyName(Family f) { return std::string(halvren::device::Info(f).tag); }
 
 // A family's macro tab with the recorder (the family is chosen by the test's parameter).
 class RecorderTest : public VelkPageTest {
@@ -69,7 +62,7 @@ class RecorderTest : public VelkPageTest {
 
   // The file page with a library of two macros, the first one selected.
   bool OpenWithMacros() {
-    const std::string tag = FamilyName(family);
+    const std::string tag = FamilyTag(family);
     UseVelkLayout([&](std::string& text) {
       const std::string folder = "<MacroSettingFolderPage_" + tag + "/>";
       text.replace(text.find(folder), folder.size(), "<MacroSettingFilePage_" + tag + "/>");
@@ -169,7 +162,7 @@ class FamilyRecorder : public RecorderTest, public ::testing::WithParamInterface
   FamilyRecorder() { family = GetParam(); }
 };
 
-std::string ParamName(const ::testing::TestParamInfo<Family>& info) { return FamilyName(info.param); }
+std::string ParamName(const ::testing::TestParamInfo<Family>& info) { return FamilyTag(info.param); }
 
 TEST_P(FamilyRecorder, RecordsKeysAndButtonsIntoTheSelectedMacroAndItsLibraryFile) {
   ASSERT_TRUE(OpenWithMacros());
@@ -190,13 +183,13 @@ TEST_P(FamilyRecorder, RecordsKeysAndButtonsIntoTheSelectedMacroAndItsLibraryFil
   TypeAbAndClick();
   EXPECT_EQ(ShownRows(), (std::vector<std::wstring>{L"A", L"80 ms", L"A", L"70 ms", L"B", L"40 ms", L"B", L"200 ms",
                                                     L"Left button", L"60 ms", L"Left button"}));
-  EXPECT_EQ(ReadBytes(LibraryFile()), StartLibrary()) << "nothing is stored before the stop";
+  EXPECT_EQ(FileBytes(LibraryFile()), StartLibrary()) << "nothing is stored before the stop";
   ASSERT_TRUE(ClickRecord());
   EXPECT_EQ(FakeInputHook::RunningCount(), 0);
   EXPECT_EQ(RecordButton()->GetText(), L"*042");
   EXPECT_EQ(dynamic_cast<kit::Button*>(RecordButton())->GetNormalImage(), L"Image\\recbtn_nr.png");
   EXPECT_FALSE(EditingLocked());
-  EXPECT_EQ(ReadBytes(LibraryFile()), Recorded(kAbClick));
+  EXPECT_EQ(FileBytes(LibraryFile()), Recorded(kAbClick));
   // Events after the stop go nowhere.
   EXPECT_EQ(FakeInputHook::Inject(platform::KeyEvent{}), 0);
 }
@@ -220,7 +213,7 @@ TEST_P(FamilyRecorder, FixedAndNoDelaysFollowTheOptionsAndTheDelayEdit) {
   for (std::size_t i = 0; i + 2 < fixed.size(); ++i) {
     if (fixed[i] == 0xFE) fixed[i + 2] = 25;
   }
-  EXPECT_EQ(ReadBytes(LibraryFile()), Recorded(fixed));
+  EXPECT_EQ(FileBytes(LibraryFile()), Recorded(fixed));
 
   ASSERT_TRUE(hl::Click(FindN(L"delay_no")));
   backend->Pump();
@@ -229,7 +222,7 @@ TEST_P(FamilyRecorder, FixedAndNoDelaysFollowTheOptionsAndTheDelayEdit) {
   PointerLeavesButton();
   TypeAbAndClick();
   ASSERT_TRUE(ClickRecord());
-  EXPECT_EQ(ReadBytes(LibraryFile()),
+  EXPECT_EQ(FileBytes(LibraryFile()),
             Recorded({0x82, 0x04, 0x02, 0x04, 0x82, 0x05, 0x02, 0x05, 0xA1, 0x21, 0xFC, 0x00}));
 }
 
@@ -244,7 +237,7 @@ TEST_P(FamilyRecorder, AKeyHeldAtTheStopLeavesNoPressAndTheListShowsWhatWasStore
   ASSERT_TRUE(ClickRecord());
   const std::vector<std::uint8_t> stored = {0x01, 0x01, 0xFE, 0x00, 0x0A, 0x82, 0x04, 0xFE, 0x00,
                                             0x0A, 0x02, 0x04, 0xFE, 0x00, 0x0A, 0xFC, 0x00};
-  EXPECT_EQ(ReadBytes(LibraryFile()), Recorded(stored));
+  EXPECT_EQ(FileBytes(LibraryFile()), Recorded(stored));
   EXPECT_EQ(ShownRows(), (std::vector<std::wstring>{L"Control", L"10 ms", L"A", L"10 ms", L"A", L"10 ms"}));
 }
 
@@ -295,7 +288,7 @@ TEST_P(RecorderEnds, RemovesTheHooks) {
   EXPECT_FALSE(Macros()->Recorder().Recording());
   EXPECT_FALSE(EditingLocked());
   EXPECT_EQ(RecordButton()->GetText(), L"*042");
-  EXPECT_EQ(ReadBytes(LibraryFile()), Recorded(kAbClick));
+  EXPECT_EQ(FileBytes(LibraryFile()), Recorded(kAbClick));
 }
 
 const EndCase kEndCases[] = {
@@ -330,7 +323,7 @@ INSTANTIATE_TEST_SUITE_P(EveryWay, RecorderEnds,
                          ::testing::Combine(::testing::Values(Family::Velk, Family::Dorn, Family::Quill),
                                             ::testing::ValuesIn(kEndCases)),
                          [](const auto& info) {
-                           return FamilyName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
+                           return FamilyTag(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
                          });
 
 TEST_P(FamilyRecorder, AFullMacroEndsTheRecordingWithAMessageAndKeepsWhatFitted) {
@@ -355,7 +348,7 @@ TEST_P(FamilyRecorder, AFullMacroEndsTheRecordingWithAMessageAndKeepsWhatFitted)
   EXPECT_GE(keep->data.size(), space - 5u);
   EXPECT_EQ(keep->data.back(), 0x00);
   EXPECT_EQ(keep->data[keep->data.size() - 2], 0xFC);
-  EXPECT_EQ(ReadBytes(LibraryFile()), FileOf({{L"Keep", keep->data}, {L"Other", {0x00}}}));
+  EXPECT_EQ(FileBytes(LibraryFile()), FileOf({{L"Keep", keep->data}, {L"Other", {0x00}}}));
 }
 
 TEST_P(FamilyRecorder, HooksTheSystemRefusesAreToldAndNothingStarts) {

@@ -20,11 +20,6 @@ namespace emu = halvren::emu;
 namespace v = halvren::emu::vdq;
 using Settings = std::set<std::string>;
 
-bool Selected(kit::Control* control) {
-  auto* option = dynamic_cast<kit::Option*>(control);
-  return option != nullptr && option->IsSelected();
-}
-
 // Effect 8 (a flow: every group but the sound type) is what mode 3 plays; the device starts in mode 3.
 constexpr int kFlow = 8;
 constexpr std::uint8_t kFlowBytes[3] = {0x21, 0x5A, 0x4A};  // direction 1, speed field 2, transition 2,

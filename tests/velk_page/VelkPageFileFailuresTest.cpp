@@ -45,7 +45,7 @@ class FailingFiles final : public pm::ImageFileSystem {
   void Remove(const fs::path& path) override { pm::RealImageFiles().Remove(path); }
 };
 
-struct Shown {
+struct ShownMessage {
   std::wstring text;
   bool progressBoxUp = false;
   int boxesAtOnce = 0;
@@ -128,7 +128,7 @@ class VelkPageFileFailures : public VelkPageTest, public ::testing::WithParamInt
   // Every message box the page shows, answered with OK.
   void RecordMessages() {
     backend->SetModalScript(L"MessageBox", [this](kit::Window& box) {
-      Shown shown;
+      ShownMessage shown;
       shown.text = box.FindControl(L"label_display")->GetText();
       shown.progressBoxUp = backend->FindByClass(L"ReadProgress") != nullptr;
       // Anything else that is ready runs now: no second box may open over this one.
@@ -138,7 +138,7 @@ class VelkPageFileFailures : public VelkPageTest, public ::testing::WithParamInt
       EXPECT_TRUE(hl::Click(box.FindControl(L"btn_ok")));
     });
   }
-  std::vector<Shown> messages;
+  std::vector<ShownMessage> messages;
   FailingFiles files;
 };
 

@@ -34,8 +34,6 @@ halvren::device::DLLFunctionManager& EmulatedDevices() {
 
 std::wstring Wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
 
-emu::Family EmuFamily(Family family) { return static_cast<emu::Family>(static_cast<int>(family)); }
-
 }  // namespace
 
 int NotificationLog::Count(const std::wstring& type) const {

@@ -9,7 +9,9 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <set>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "app/MainFrame.h"
+#include "device/Families.h"
 #include "emulator/core/Image.h"
 #include "kit/Kit.h"
 #include "kit/headless/HeadlessBackend.h"
@@ -122,5 +125,28 @@ class VelkPageTest : public ::testing::Test {
   int restartMs = 200;
   std::uint32_t restartLimitMs = 15000;
 };
+
+// The emulator's number of a family (both list the families in the same order).
+inline halvren::emu::Family EmuFamily(halvren::device::Family family) {
+  return static_cast<halvren::emu::Family>(static_cast<int>(family));
+}
+
+// A family's tag ("Velk", "Brisa_Driver", ...), and as the name of a test run once per family.
+inline std::string FamilyTag(halvren::device::Family family) { return std::string(halvren::device::Info(family).tag); }
+inline std::string FamilyName(const ::testing::TestParamInfo<halvren::device::Family>& info) {
+  return FamilyTag(info.param);
+}
+
+// A file's bytes (none when it cannot be read).
+inline std::vector<std::uint8_t> FileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Whether `control` is an option button that is selected.
+inline bool Selected(kit::Control* control) {
+  auto* option = dynamic_cast<kit::Option*>(control);
+  return option != nullptr && option->IsSelected();
+}
 
 }  // namespace velktest

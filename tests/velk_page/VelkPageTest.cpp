@@ -34,11 +34,6 @@ std::wstring NormalImageOf(kit::Control* control) {
   return button != nullptr ? button->GetNormalImage() : L"<none>";
 }
 
-bool Selected(kit::Control* control) {
-  auto* option = dynamic_cast<kit::Option*>(control);
-  return option != nullptr && option->IsSelected();
-}
-
 // ---- connect --------------------------------------------------------------------------------------
 
 class VelkPageConnect : public VelkPageTest, public ::testing::WithParamInterface<bool> {};
