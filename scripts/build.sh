@@ -29,7 +29,7 @@ configure() { # dir, extra cmake args...
 
 build_native() {
   mkdir -p "$broot"
-  configure "$broot/native" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1"
+  configure "$broot/native" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" -DCMAKE_C_FLAGS_DEBUG="-g1 -O1"
   cmake --build "$broot/native" -j "$jobs" -- -k 0 "$@"
 }
 
@@ -49,7 +49,7 @@ tsan_targets=(tests_shell tests_velk_page tests_emulator tests_emulator_native t
 build_tsan() {
   mkdir -p "$broot"
   configure "$broot/tsan" -DCMAKE_BUILD_TYPE=Debug -DHALVREN_SANITIZE=OFF \
-    -DCMAKE_CXX_FLAGS_DEBUG="-g -O1 -fsanitize=thread" -DCMAKE_C_FLAGS_DEBUG="-g -O1 -fsanitize=thread" \
+    -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1 -fsanitize=thread" -DCMAKE_C_FLAGS_DEBUG="-g1 -O1 -fsanitize=thread" \
     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=thread" \
     -DHALVREN_DIST_DIR="$broot/tsan/dist"
   if [[ $# -gt 0 ]]; then
