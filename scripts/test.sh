@@ -5,7 +5,6 @@
 set -uo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$top"
-bash scripts/setup.sh || exit 1
 
 logdir="$top/build/test-logs"
 mkdir -p "$logdir"
@@ -29,6 +28,8 @@ stage() { # name of the stage that begins now (empty: none)
   return 0
 }
 
+stage "setup"
+bash scripts/setup.sh || exit 1
 stage "native build"
 if ! bash scripts/build.sh native; then
   echo "native build failed"; failed=$((failed + 1)); failures+=("native build")
