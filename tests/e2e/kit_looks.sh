@@ -138,14 +138,10 @@ program=""
 # ---- 3. the Velk page at 150 %: a display large enough for the window (1965 x 1123)
 outer_display="$DISPLAY"
 big_pid=""
-for n in $(seq 141 190); do
-  [[ -e "/tmp/.X${n}-lock" || -e "/tmp/.X11-unix/X${n}" ]] && continue
-  Xvfb ":$n" -screen 0 2560x1440x24 -nolisten tcp >/dev/null 2>&1 &
-  big_pid=$!
-  for i in $(seq 1 50); do DISPLAY=":$n" xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-  export DISPLAY=":$n"
-  break
-done
+if xvfb_launch 2560x1440x24; then
+  big_pid="$xvfb_pid"
+  export DISPLAY="$xvfb_display"
+fi
 [[ -n "$big_pid" ]] || { echo "no display for the 150 % check"; exit 1; }
 # Wine's desktop keeps the display and the scale it started with: the big display gets a wine
 # server of its own, and the outer display gets a fresh one back afterwards.
