@@ -82,23 +82,12 @@ if [[ -n "$side_file" ]]; then
   [[ "$side" == "$expected" ]] || fail "the side file does not hold the written bytes"
 fi
 
-# The file dialog: once it has the keyboard, a file name and Enter.
-dialog_title="Please Seleted File"
-_dialog_focused() { [[ "$(xdotool getwindowfocus 2>/dev/null)" == "$window" ]]; }
-dialog_answer() {
-  wait_window "$dialog_title" || { import -display "$DISPLAY" -window root "png:$shots/${check}_no_dialog.png"; exit 1; }
-  wait_for "the file dialog to have the keyboard" _dialog_focused || exit 1
-  xdotool type --delay 20 "$1"
-  xdotool key Return
-  wait_no_window "$dialog_title" || exit 1
-}
-
 # Save: the save dialog, a new file name, Enter.
 image="$work/driver_image.bin"
 _image_saved() { [[ "$(stat -c %s "$image" 2>/dev/null || echo 0)" == 40960 ]]; }
 wait_idle || exit 1
 press "$(skin_text English.xml 555)"
-dialog_answer "$(winpath "$image")"
+answer_file_dialog "$(winpath "$image")"
 wait_for "the saved image of 40960 bytes" _image_saved || { ls -l "$image" 2>&1; exit 1; }
 wait_idle || exit 1
 saved_bytes="$(od -An -tx1 -j $((0xA0)) -N 4 "$image" | tr -s ' ' | sed 's/^ //' | tr 'a-f' 'A-F')"
@@ -112,7 +101,7 @@ wait_for "stage 1 written to the Brisa_Driver mouse" _stage_is Brisa_Driver 0 ||
 echo "after writing stage 1: host bytes $(host_bytes), current stage $(current_stage Brisa_Driver)"
 wait_idle || exit 1
 press "$(skin_text English.xml 556)"
-dialog_answer "$(winpath "$image")"
+answer_file_dialog "$(winpath "$image")"
 wait_for "the imported image to bring the mouse back" _as_saved || {
   echo "host bytes $(host_bytes), current stage $(current_stage Brisa_Driver)"; exit 1; }
 echo "after the import: host bytes $(host_bytes), current stage $(current_stage Brisa_Driver)"

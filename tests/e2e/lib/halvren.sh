@@ -302,6 +302,19 @@ progress_windows() {
   return 0
 }
 
+# ---- the program's file dialogs ------------------------------------------------------------------
+# The open and save dialogs (Wine's, titled "Please Seleted File" by the program): once it is shown
+# and has the keyboard, a file name (Windows form) typed and Enter; waits until it has gone.
+file_dialog_title="Please Seleted File"
+_has_keyboard() { [[ "$(xdotool getwindowfocus 2>/dev/null)" == "$window" ]]; }
+answer_file_dialog() { # Windows path
+  wait_window "$file_dialog_title" || { import -display "$DISPLAY" -window root "png:$shots/${check}_no_dialog.png"; exit 1; }
+  wait_for "the file dialog to have the keyboard" _has_keyboard || exit 1
+  xdotool type --delay 20 "$1"
+  xdotool key Return
+  wait_no_window "$file_dialog_title" || exit 1
+}
+
 # ---- mouse pages --------------------------------------------------------------------------------
 # The stages of an emulated mouse as the control tool reports them: $steps (all seven), $inuse,
 # and $colours (#RRGGBB without '#', of the stages in use only: rows beyond the stage count are
