@@ -62,7 +62,10 @@ line="$(element "device" "velk")" || fail "get found no \"device\" \"velk\": $(c
 echo "get Device Velk: $line"
 [[ "$line" == "$(grep -m1 'list item "Velk"' "$tree" | sed 's/^ *//')" ]] || fail "get printed another line than the tree"
 [[ "$(element "Device" | wc -l)" == 1 ]] || fail "get printed the combo's children"
-[[ "$(value_of "Device")" == Velk ]] || fail "the selector's value read through get is not Velk"
+[[ "$(value_of "DPI stage 1")" == "${steps[0]}" ]] || fail "the first stage's value read through get is not ${steps[0]}"
+has_state selected "Device" "Velk" || fail "Velk is not selected, read through get"
+# A path passes over an element that has the first name but not the rest (the label "Device").
+[[ "$(element "Device")" == 'text "Device"'* ]] || fail "the first element named \"Device\" is not the label"
 has_state checked "English" || fail "the English option read through get is not checked"
 if element "Device" "No such control" >/dev/null; then fail "get found a name that leads nowhere"; fi
 grep -q 'no element named "Device" "No such control"' "$work/element.txt.err" ||

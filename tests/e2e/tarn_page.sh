@@ -44,9 +44,10 @@ press "A"
 wait_window_of_size 640x560 "the key dialog after pressing the A key" || exit 1
 dialog="$window"
 press "Ctrl"
-wait_state checked "Ctrl" || exit 1
+wait_for "the Ctrl box checked" _tree_has 'check box "Ctrl" [checked' || exit 1
+wait_for "the dialog to have the keyboard" _has_keyboard || exit 1
 xdotool key ctrl+a
-wait_for "the key edit to show Ctrl+A" _tree_has '"Ctrl+A"' || exit 1
+wait_for "the dialog to show the key Ctrl+A" _tree_has 'text "Ctrl+A"' || exit 1
 shot key_dialog "$dialog"
 press "OK"
 wait_no_window_of_size 640x560 "the key dialog to close on OK" || exit 1
@@ -72,8 +73,9 @@ press "$(skin_text English.xml 979)"
 wait_window_of_size 640x560 "the FN dialog" || exit 1
 dialog="$window"
 wait_element "OK" || exit 1
+wait_for "the dialog to have the keyboard" _has_keyboard || exit 1
 xdotool key b
-wait_for "the key edit to show B" _tree_has '"B"' || exit 1
+wait_for "the dialog to show the key B" _tree_has 'text "B"' || exit 1
 shot fn_dialog "$dialog"
 press "OK"
 wait_no_window_of_size 640x560 "the FN dialog to close on OK" || exit 1

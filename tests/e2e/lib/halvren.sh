@@ -122,6 +122,8 @@ start_program() {
   local title
   if [[ "${1:-}" == --title ]]; then title="$2"; shift 2; else title="$(skin_text English.xml 088)"; fi
   [[ -n "$title" ]] || fail "no English *088"
+  # An instance still closing would take this start for a second one (which ends at once).
+  wait_gone "the windows of an earlier Halvren to go" _any_program_window || exit 1
   "$WINE" "$exe" "$@" >/dev/null 2>&1 &
   program=$!
   wait_main_window "$title" || exit 1
@@ -129,6 +131,8 @@ start_program() {
   MX=$X; MY=$Y
   park_pointer
 }
+
+_any_program_window() { [[ -n "$(xdotool search --class 'halvren.exe' 2>/dev/null)" ]]; }
 
 # X Y WIDTH HEIGHT of a window.
 window_place() { eval "$(xdotool getwindowgeometry --shell "$1")"; }
@@ -171,6 +175,7 @@ a11y_run() {
 # The tree of every window of the program, into $work/tree.txt (and printed when $1 is -p).
 a11y_tree() {
   a11y_run "$work/tree.txt" tree || { cat "$work/tree.txt.err"; return 1; }
+  sed -i 's/\r$//' "$work/tree.txt"
   [[ "${1:-}" == -p ]] && cat "$work/tree.txt"
   return 0
 }
@@ -243,11 +248,11 @@ click_element() {
 park_pointer() { xdotool mousemove 0 0; }
 
 # Chooses a device in the caption bar's device selector ("Velk", "Brisa Driver", ...) by name, and
-# waits until the selector shows it.
+# waits until the selector's list holds it selected.
 choose_device() {
   wait_idle "the progress box to close before choosing $1" || exit 1
   press "Device" "$1"
-  wait_value "$1" "Device" || exit 1
+  wait_state selected "Device" "$1" || exit 1
 }
 
 # Waits (up to a minute) for the visible window titled exactly $1 and leaves its id in $main;
@@ -381,15 +386,19 @@ assign_ctrl_a() { # caption, shot name
   wait_window_of_size 640x560 "the assignment dialog after pressing \"$1\"" || exit 1
   local dialog="$window"
   press "Keys"
+  wait_state checked "Keys" || exit 1
   press "Ctrl"
-  wait_state checked "Ctrl" || exit 1
+  # (The key shown above the boxes is a text named "Ctrl" now: the box is told by its role.)
+  wait_for "the Ctrl box checked" _tree_has 'check box "Ctrl" [checked' || exit 1
+  wait_for "the dialog to have the keyboard" _has_keyboard || exit 1
   xdotool key ctrl+a
-  wait_for "the key edit to show Ctrl+A" _tree_has '"Ctrl+A"' || exit 1
+  wait_for "the dialog to show the key Ctrl+A" _tree_has 'text "Ctrl+A"' || exit 1
   shot "$2" "$dialog"
   press "OK"
   wait_no_window_of_size 640x560 "the assignment dialog to close on OK" || exit 1
 }
-_tree_has() { a11y_tree && grep -q "$1" "$work/tree.txt"; }
+# Whether the tree of the program's windows has a line holding a text (fixed string).
+_tree_has() { a11y_tree && grep -qF -- "$1" "$work/tree.txt"; }
 
 # The recoil tab's first shot count (an edit without a name, at its place on the tab) set to $1.
 type_shot_count() {
