@@ -51,7 +51,8 @@ echo "caption pixels changed: $changed"
 # The recoil tab: the device's first preset is shown; a typed shot count reaches record 0.
 echo "record 0 before: $(record0)"
 press "$(skin_text English.xml 553)"
-wait_element "$(skin_text English.xml 549)" || exit 1
+wait_for "the recoil tab to show the first preset" _tree_has 'radio button "AKM" [checked' || exit 1
+grep -A1 -m1 -F 'text "Shots"' "$work/tree.txt" | grep -qF '= "20"' || fail "the first preset does not show 20 shots"
 shot recoil_tab
 type_shot_count 33
 wait_for "the shot count 33 in the device's record 0" _record_is "FD 21" || { echo "record 0: $(record0)"; exit 1; }

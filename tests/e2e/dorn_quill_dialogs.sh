@@ -55,7 +55,7 @@ check_family() {
   rec="$(record0 "$family")"
   echo "$family record 0 before: $rec"
   press "Recoil presets"
-  wait_element "$(skin_text English.xml 549)" || return 1
+  wait_for "the recoil tab to show the first preset" _tree_has 'radio button "AKM" [checked' || return 1
   shot "${lower}_dialog_recoil_tab"
   type_shot_count 33
   wait_for "the shot count 33 in the $family device's record 0" record_is "FD 21" || {

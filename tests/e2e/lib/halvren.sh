@@ -244,6 +244,16 @@ click_element() {
   xdotool mousemove $((ex + ew / 2)) $((ey + eh / 2)) click 1
   park_pointer
 }
+# A real pointer click in the middle of the element that follows the text $1 in the tree (a nameless
+# edit beside its label), as the tree of the program's windows shows it now.
+click_after_label() {
+  a11y_tree || return 1
+  local line
+  line="$(grep -A1 -m1 -F "text \"$1\"" "$work/tree.txt" | sed -n 2p)"
+  [[ "$line" =~ \((-?[0-9]+),(-?[0-9]+)\ ([0-9]+)x([0-9]+)\) ]] || { echo "nothing after the label \"$1\": $line"; return 1; }
+  xdotool mousemove $((BASH_REMATCH[1] + BASH_REMATCH[3] / 2)) $((BASH_REMATCH[2] + BASH_REMATCH[4] / 2)) click 1
+  park_pointer
+}
 # The pointer out of the way (no control of the main window shows its hover look).
 park_pointer() { xdotool mousemove 0 0; }
 
@@ -400,10 +410,9 @@ assign_ctrl_a() { # caption, shot name
 # Whether the tree of the program's windows has a line holding a text (fixed string).
 _tree_has() { a11y_tree && grep -qF -- "$1" "$work/tree.txt"; }
 
-# The recoil tab's first shot count (an edit without a name, at its place on the tab) set to $1.
+# The recoil tab's shot count (an edit without a name, after its label "Shots") set to $1.
 type_shot_count() {
-  xdotool mousemove $((MX + 756)) $((MY + 250)) click 1
-  park_pointer
+  click_after_label "Shots" || exit 1
   xdotool key ctrl+a BackSpace
   xdotool type --delay 80 "$1"
   xdotool key Tab
