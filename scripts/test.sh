@@ -98,40 +98,83 @@ fi
 fi
 
 stage "windows tests and end-to-end checks (Wine)"
-source scripts/wine-env.sh
-if xvfb_start; then
-  wine_prepare
-  if [[ -f build/windows/windows-tests.txt ]]; then
-    while read -r exe; do
-      [[ -z "$exe" ]] && continue
-      name=$(basename "$exe")
-      if [[ ! -f "$exe" ]]; then
-        echo "$name: not built"; failed=$((failed + 1)); failures+=("$name not built"); continue
-      fi
-      log="$logdir/$name.log"
-      (cd "$(dirname "$exe")" && HALVREN_DIST="$(winpath "$top/dist")" timeout 1200 "$WINE" "$exe" >"$log" 2>&1); rc=$?
-      count_gtest "$name (wine)" "$log" "$rc"
-    done < build/windows/windows-tests.txt
-  fi
-
-  # End-to-end checks: each script is one check; exit 0 means it passed.
-  for check in tests/e2e/*.sh; do
-    [[ -f "$check" ]] || continue
-    name="e2e/$(basename "$check" .sh)"
-    log="$logdir/$(basename "$check" .sh).e2e.log"
-    timeout 600 bash "$check" >"$log" 2>&1; rc=$?
-    if [[ $rc -eq 0 ]]; then
-      passed=$((passed + 1)); printf '%-40s passed\n' "$name"
-    else
-      failed=$((failed + 1)); failures+=("$name (log: $log)")
-      printf '%-40s FAILED\n' "$name"; tail -n 15 "$log"
-    fi
-  done
-  wine_stop
-  xvfb_stop
-else
-  failed=$((failed + 1)); failures+=("virtual display")
+# The windows test binaries and the end-to-end checks (each script one check; exit 0 means it
+# passed) are shared out among lanes (HALVREN_WINE_LANES, default 2) that run side by side: each
+# lane has its own Wine prefix, virtual display and wine server, and each check its own emulator
+# state folder, so that nothing is shared between two checks running at once. A lane takes the
+# next job that no lane has taken yet; the results are printed in the jobs' order.
+wine_lanes="${HALVREN_WINE_LANES:-2}"
+wine_jobs=()
+if [[ -f build/windows/windows-tests.txt ]]; then
+  while read -r exe; do [[ -n "$exe" ]] && wine_jobs+=("test:$exe"); done < build/windows/windows-tests.txt
 fi
+for check in tests/e2e/*.sh; do [[ -f "$check" ]] && wine_jobs+=("e2e:$check"); done
+wine_queue="$(mktemp -d)"
+
+# One job in the current lane; its result line goes to $wine_queue/result.N.
+wine_job() { # job number
+  local job="${wine_jobs[$1]}" what name log rc start=$SECONDS
+  what="${job#*:}"
+  case "$job" in
+    test:*)
+      name=$(basename "$what"); log="$logdir/$name.log"
+      if [[ ! -f "$what" ]]; then
+        echo "notbuilt $name - 0" >"$wine_queue/result.$1"; return
+      fi
+      (cd "$(dirname "$what")" && HALVREN_DIST="$(winpath "$top/dist")" timeout 1200 "$WINE" "$what" >"$log" 2>&1); rc=$?
+      echo "gtest $name $log $rc $((SECONDS - start))" >"$wine_queue/result.$1" ;;
+    e2e:*)
+      name="e2e/$(basename "$what" .sh)"; log="$logdir/$(basename "$what" .sh).e2e.log"
+      timeout 600 bash "$what" >"$log" 2>&1; rc=$?
+      echo "e2e $name $log $rc $((SECONDS - start))" >"$wine_queue/result.$1" ;;
+  esac
+}
+
+# A lane: its prefix (the first lane keeps build/wineprefix), display and server, then jobs.
+wine_lane() { # lane number
+  (
+    if [[ "$1" -gt 0 ]]; then export HALVREN_WINEPREFIX="$top/build/wineprefix-lane$1"; fi
+    source scripts/wine-env.sh
+    if ! xvfb_start; then echo "lane $1: no virtual display" >"$wine_queue/lane$1.failed"; exit 1; fi
+    wine_prepare
+    local i
+    for i in "${!wine_jobs[@]}"; do
+      mkdir "$wine_queue/taken.$i" 2>/dev/null || continue
+      wine_job "$i"
+    done
+    wine_stop
+    xvfb_stop
+  )
+}
+
+lane_pids=()
+for ((lane = 0; lane < wine_lanes; lane++)); do
+  wine_lane "$lane" &
+  lane_pids+=($!)
+done
+for pid in "${lane_pids[@]}"; do wait "$pid" || true; done
+for f in "$wine_queue"/lane*.failed; do
+  [[ -f "$f" ]] || continue
+  cat "$f"; failed=$((failed + 1)); failures+=("virtual display")
+done
+for i in "${!wine_jobs[@]}"; do
+  if [[ ! -f "$wine_queue/result.$i" ]]; then
+    echo "${wine_jobs[$i]#*:}: not run"; failed=$((failed + 1)); failures+=("${wine_jobs[$i]#*:} not run"); continue
+  fi
+  read -r kind name log rc secs <"$wine_queue/result.$i"
+  case "$kind" in
+    notbuilt) echo "$name: not built"; failed=$((failed + 1)); failures+=("$name not built") ;;
+    gtest) count_gtest "$name (wine)" "$log" "$rc" ;;
+    e2e)
+      if [[ $rc -eq 0 ]]; then
+        passed=$((passed + 1)); printf '%-40s passed  %4d s\n' "$name" "$secs"
+      else
+        failed=$((failed + 1)); failures+=("$name (log: $log)")
+        printf '%-40s FAILED  %4d s\n' "$name" "$secs"; tail -n 15 "$log"
+      fi ;;
+  esac
+done
+rm -rf "$wine_queue"
 
 stage ""
 echo "Stage timings:"

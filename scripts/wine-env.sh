@@ -26,24 +26,38 @@ wine_stop() {
   wineserver -w >/dev/null 2>&1 || true
 }
 
-# Starts Xvfb on a free display number and exports DISPLAY; xvfb_stop ends it.
-XVFB_PID=""
-xvfb_start() {
-  local n
-  for n in $(seq 91 140); do
-    [[ -e "/tmp/.X${n}-lock" || -e "/tmp/.X11-unix/X${n}" ]] && continue
-    Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
-    XVFB_PID=$!
-    local i
-    for i in $(seq 1 50); do
-      if DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then export DISPLAY=":$n"; return 0; fi
-      kill -0 "$XVFB_PID" 2>/dev/null || break
-      sleep 0.1
-    done
-    kill "$XVFB_PID" 2>/dev/null || true
+# Starts an Xvfb with one screen ($1, "1920x1080x24") on a display number that the server itself
+# finds free (-displayfd: no two servers started at once can take the same number); its process
+# id in $xvfb_pid, its display (":N") in $xvfb_display.
+xvfb_launch() {
+  local numfile i
+  numfile="$(mktemp)"
+  xvfb_pid="" xvfb_display=""
+  Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp 3>"$numfile" >/dev/null 2>&1 &
+  xvfb_pid=$!
+  for i in $(seq 1 100); do
+    if [[ -s "$numfile" ]] && DISPLAY=":$(head -n 1 "$numfile")" xdpyinfo >/dev/null 2>&1; then
+      xvfb_display=":$(head -n 1 "$numfile")"
+      rm -f "$numfile"
+      return 0
+    fi
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    sleep 0.1
   done
+  rm -f "$numfile"
+  kill "$xvfb_pid" 2>/dev/null || true
+  wait "$xvfb_pid" 2>/dev/null || true
+  xvfb_pid=""
   echo "could not start Xvfb" >&2
   return 1
+}
+
+# Starts the virtual display of a run and exports DISPLAY; xvfb_stop ends it.
+XVFB_PID=""
+xvfb_start() {
+  xvfb_launch 1920x1080x24 || return 1
+  XVFB_PID="$xvfb_pid"
+  export DISPLAY="$xvfb_display"
 }
 
 xvfb_stop() {

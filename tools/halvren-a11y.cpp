@@ -6,6 +6,8 @@
 //   halvren-a11y press NAME [NAME...] performs the default action of the element the names lead to
 //                                     (each name among the descendants of the one before, without
 //                                     case; the windows are tried topmost first), as a click would
+//   halvren-a11y get NAME [NAME...]   prints the line of the element the names lead to (found as
+//                                     press finds it), without its children, as tree prints it
 //   --class CLASS                     the program's window class (default "Halvren")
 //
 // Exit codes: 0 done, 1 no such program window or element, 2 usage, 3 an accessibility call failed.
@@ -32,7 +34,8 @@ void Err(const std::wstring& text) {
 
 int Usage() {
   Err(L"usage: halvren-a11y [--class CLASS] tree\n"
-      L"       halvren-a11y [--class CLASS] press NAME [NAME...]");
+      L"       halvren-a11y [--class CLASS] press NAME [NAME...]\n"
+      L"       halvren-a11y [--class CLASS] get NAME [NAME...]");
   return 2;
 }
 
@@ -48,8 +51,8 @@ int main() {
   }
   if (args.empty()) return Usage();
   const std::wstring command = args[0];
-  if (command != L"tree" && command != L"press") return Usage();
-  if (command == L"press" && args.size() < 2) return Usage();
+  if (command != L"tree" && command != L"press" && command != L"get") return Usage();
+  if (command != L"tree" && args.size() < 2) return Usage();
 
   client::Session com;
   const auto windows = client::ProgramWindows(className);
@@ -76,6 +79,30 @@ int main() {
   }
 
   const std::vector<std::wstring> path(args.begin() + 1, args.end());
+  if (command == L"get") {
+    int failed = 0;
+    for (auto* w : windows) {
+      client::Element root;
+      std::wstring error;
+      if (!client::ReadTree(w, root, error)) {
+        Err(L"window \"" + client::WindowTitle(w) + L"\": " + error);
+        ++failed;
+        continue;
+      }
+      if (const client::Element* found = client::Find(root, path)) {
+        client::Element line = *found;
+        line.children.clear();
+        Out(client::Format(line));
+        std::fflush(stdout);
+        return 0;
+      }
+    }
+    std::wstring names;
+    for (const auto& n : path) names += (names.empty() ? L"\"" : L" \"") + n + L"\"";
+    Err(L"no element named " + names);
+    return failed ? 3 : 1;
+  }
+
   std::wstring lastError;
   bool callFailed = false;
   for (auto* w : windows) {

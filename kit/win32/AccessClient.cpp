@@ -143,17 +143,25 @@ HRESULT ClientObject(WindowHandle window, AccPtr& out, std::wstring& error) {
   return S_OK;
 }
 
-// Depth-first search for `name` below (and, when `self` is set, including) `acc`. On success `found`
-// holds the object and `childId` the simple child (CHILDID_SELF for a full object).
-bool Search(IAccessible* acc, const std::wstring& name, bool self, AccPtr& found, long& childId, int depth, int& budget,
-            std::wstring& error) {
+// Depth-first search for the path of names from `at` on, below (and, when `self` is set, including)
+// `acc`: an element named path[at] whose descendants hold the rest of the path, the first such in
+// layout order (an element with the name but without the rest is passed over, as a label that
+// shares its name with the combo beside it). On success `found` holds the object and `childId` the
+// simple child (CHILDID_SELF for a full object).
+bool Search(IAccessible* acc, const std::vector<std::wstring>& path, std::size_t at, bool self, AccPtr& found,
+            long& childId, int depth, int& budget, std::wstring& error) {
+  const bool last = at + 1 == path.size();
   if (self) {
     BSTR b = nullptr;
-    if (acc->get_accName(Self(), &b) == S_OK && EqualNoCase(TakeBstr(b), name)) {
-      acc->AddRef();
-      found.reset(acc);
-      childId = CHILDID_SELF;
-      return true;
+    if (acc->get_accName(Self(), &b) == S_OK && EqualNoCase(TakeBstr(b), path[at])) {
+      if (last) {
+        acc->AddRef();
+        found.reset(acc);
+        childId = CHILDID_SELF;
+        return true;
+      }
+      if (Search(acc, path, at + 1, false, found, childId, depth, budget, error)) return true;
+      if (!error.empty()) return false;
     }
   }
   if (depth >= kMaxDepth || --budget <= 0) return false;
@@ -161,12 +169,13 @@ bool Search(IAccessible* acc, const std::wstring& name, bool self, AccPtr& found
   if (FAILED(ChildrenOf(acc, kids, error))) return false;
   for (auto& k : kids) {
     if (k.object) {
-      if (Search(k.object.get(), name, true, found, childId, depth + 1, budget, error)) return true;
-    } else {
+      if (Search(k.object.get(), path, at, true, found, childId, depth + 1, budget, error)) return true;
+      if (!error.empty()) return false;
+    } else if (last) {  // a simple child has no descendants: it can only end the path
       VARIANT id = Self();
       id.lVal = k.simpleId;
       BSTR b = nullptr;
-      if (acc->get_accName(id, &b) == S_OK && EqualNoCase(TakeBstr(b), name)) {
+      if (acc->get_accName(id, &b) == S_OK && EqualNoCase(TakeBstr(b), path[at])) {
         acc->AddRef();
         found.reset(acc);
         childId = k.simpleId;
@@ -177,10 +186,13 @@ bool Search(IAccessible* acc, const std::wstring& name, bool self, AccPtr& found
   return false;
 }
 
-const Element* FindIn(const Element& e, const std::wstring& name, bool self) {
-  if (self && EqualNoCase(e.name, name)) return &e;
+const Element* FindIn(const Element& e, const std::vector<std::wstring>& path, std::size_t at, bool self) {
+  if (self && EqualNoCase(e.name, path[at])) {
+    if (at + 1 == path.size()) return &e;
+    if (const Element* f = FindIn(e, path, at + 1, false)) return f;
+  }
   for (const auto& c : e.children) {
-    if (const Element* f = FindIn(c, name, true)) return f;
+    if (const Element* f = FindIn(c, path, at, true)) return f;
   }
   return nullptr;
 }
@@ -228,18 +240,17 @@ bool DoDefaultAction(WindowHandle window, const std::vector<std::wstring>& path,
     error = L"no names given";
     return false;
   }
+  AccPtr root;
+  if (FAILED(ClientObject(window, root, error))) return false;
   AccPtr at;
-  if (FAILED(ClientObject(window, at, error))) return false;
   long childId = CHILDID_SELF;
-  for (std::size_t i = 0; i < path.size(); ++i) {
-    AccPtr found;
-    int budget = kMaxElements;
-    if (childId != CHILDID_SELF ||
-        !Search(at.get(), path[i], i == 0, found, childId, 0, budget, error)) {
-      if (error.empty()) error = L"no element named \"" + path[i] + L"\"";
-      return false;
+  int budget = kMaxElements;
+  if (!Search(root.get(), path, 0, true, at, childId, 0, budget, error)) {
+    if (error.empty()) {
+      error = L"no element named";
+      for (const auto& name : path) error += L" \"" + name + L"\"";
     }
-    at = std::move(found);
+    return false;
   }
   VARIANT id = Self();
   id.lVal = childId;
@@ -252,9 +263,7 @@ bool DoDefaultAction(WindowHandle window, const std::vector<std::wstring>& path,
 }
 
 const Element* Find(const Element& root, const std::vector<std::wstring>& path) {
-  const Element* at = &root;
-  for (std::size_t i = 0; i < path.size() && at; ++i) at = FindIn(*at, path[i], i == 0);
-  return path.empty() ? nullptr : at;
+  return path.empty() ? nullptr : FindIn(root, path, 0, true);
 }
 
 std::wstring RoleWord(long role) {

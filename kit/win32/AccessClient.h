@@ -44,8 +44,9 @@ bool ReadTree(WindowHandle window, Element& root, std::wstring& error);
 
 // Performs the default action of the element a path of names leads to: each name (without case) is
 // looked for among the descendants of the element the previous one found, depth first in layout
-// order; the first name among the client element and its descendants. False with `error` when an
-// element is not found or a call fails.
+// order; the first name among the client element and its descendants. An element that has the
+// name but not the rest of the path below it is passed over (a label named like the combo beside
+// it). False with `error` when no element is found ("no element named "A" "B"") or a call fails.
 bool DoDefaultAction(WindowHandle window, const std::vector<std::wstring>& path, std::wstring& error);
 
 // The same search on a tree already read (nullptr when a name is not found).

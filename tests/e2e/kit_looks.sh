@@ -9,22 +9,10 @@ set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 source "$top/scripts/wine-env.sh"
 source "$top/tests/e2e/lib/halvren.sh"
-dist="${HALVREN_DIST_DIR:-$top/dist}"
-exe="$dist/Halvren.exe"
-tool="$dist/norvela-emu.exe"
-[[ -f "$exe" ]] || { echo "no $exe"; exit 1; }
-[[ -f "$tool" ]] || { echo "no $tool"; exit 1; }
-
+halvren_e2e_setup
+only_plugged Velk
 shots="$top/build/test-logs/kit_looks"
 mkdir -p "$shots"
-work="$(mktemp -d)"
-state="$work/devices"
-mkdir -p "$state"
-export NORVELA_EMULATOR_DIR="$(winpath "$state")"
-
-emu() { "$WINE" "$tool" "$@" 2>/dev/null | tr -d '\r'; }
-for family in Tarn Brisa Brisa_Driver Dorn Quill; do emu unplug "$family" >/dev/null; done
-emu plug Velk >/dev/null
 
 title="$(skin_text English.xml 088)"
 [[ -n "$title" ]] || { echo "no English *088"; exit 1; }
@@ -53,78 +41,64 @@ shot() { import -display "$DISPLAY" -window root -crop "${WIDTH}x${HEIGHT}+${X}+
 brightness() { convert "$1" -crop "$2" +repage -colorspace Gray -format '%[fx:mean]' info: 2>/dev/null || echo 0; }
 less_than() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b) }'; }
 visible_windows() { xdotool search --onlyvisible --class 'halvren.exe' 2>/dev/null | wc -l; }
-progress_windows() {
-  local w
-  for w in $(xdotool search --onlyvisible --class 'halvren.exe' 2>/dev/null); do
-    xdotool getwindowgeometry "$w" 2>/dev/null | grep -q 'Geometry: 544x394' && echo "$w"
-  done
-  return 0
-}
-wait_idle() {  # the start-up connect or a command job has ended (its progress box went)
-  local i
-  for i in $(seq 1 30); do [[ -n "$(progress_windows)" ]] && break; sleep 0.1; done
-  for i in $(seq 1 200); do [[ -z "$(progress_windows)" ]] && return 0; sleep 0.1; done
-  echo "a progress box stayed open"; return 1
-}
+# A combo's list is open: its own window shows and the item $2 of combo $1 is no longer invisible.
+_list_open() { (( $(visible_windows) >= 2 )) && is_available "$1" "$2" && ! has_state invisible "$1" "$2"; }
+_list_closed() { (( $(visible_windows) == 1 )); }
 
 set_dpi 96
-cd /tmp
-start_halvren "$exe"
-wait_main_window "$title" || exit 1
+start_program
 wait_idle || exit 1
-sleep 1
+wait_available "DPI stage 1" || exit 1
 eval "$(xdotool getwindowgeometry --shell "$main")"
 echo "main window ${WIDTH}x${HEIGHT} at ${X},${Y}"
 [[ "$WIDTH" == 1310 && "$HEIGHT" == 749 ]] || { echo "unexpected size at 100 %"; exit 1; }
 
 # ---- 1. the device selector's list, open
-xdotool mousemove $((X + 718)) $((Y + 22)) click 1
-opened=""
-for i in $(seq 1 50); do (( $(visible_windows) >= 2 )) && { opened=yes; break; }; sleep 0.1; done
-[[ -n "$opened" ]] || { echo "the device list did not open"; exit 1; }
-sleep 1.5
-xdotool mousemove $((X + 718)) $((Y + 37 + 4 + 28 + 14))   # over the second row: the hot look
-sleep 0.5
-shot "$shots/device_list_open.png"
-# The list (170 wide, six rows of 28 under the selector) is dark like the window, not a light box.
+click_element "Device"
+wait_for "the device list to open" _list_open "Device" "Dorn" || exit 1
+element_place "Device" "Dorn" || exit 1
+xdotool mousemove $((ex + ew / 2)) $((ey + eh / 2))   # over the second row: the hot look
+# The list (170 wide, six rows of 28 under the selector) is dark like the window, not a light box,
+# and its rows' texts are there (light pixels on the dark list).
 list_area="150x160+$((718 - 75))+45"
-list_bright="$(brightness "$shots/device_list_open.png" "$list_area")"
+_list_looks() {
+  shot "$shots/device_list_open.png"
+  list_bright="$(brightness "$shots/device_list_open.png" "$list_area")"
+  light="$(convert "$shots/device_list_open.png" -crop "$list_area" +repage -colorspace Gray -threshold 70% -format '%[fx:round(mean*w*h)]' info:)"
+  less_than "$list_bright" 0.3 && (( light > 150 ))
+}
+wait_for "the device list drawn dark with its row texts" _list_looks || {
+  echo "device list brightness: $list_bright, light text pixels: $light"; exit 1; }
 echo "device list brightness: $list_bright"
-less_than "$list_bright" 0.3 || { echo "the device list is not drawn in the dark skin"; exit 1; }
-# Its rows' texts are there (light pixels on the dark list).
-light="$(convert "$shots/device_list_open.png" -crop "$list_area" +repage -colorspace Gray -threshold 70% -format '%[fx:round(mean*w*h)]' info:)"
 echo "light text pixels in the list: $light"
-(( light > 150 )) || { echo "no row texts in the device list"; exit 1; }
 xdotool key Escape
-for i in $(seq 1 50); do (( $(visible_windows) == 1 )) && break; sleep 0.1; done
-(( $(visible_windows) == 1 )) || { echo "the device list did not close"; exit 1; }
+wait_for "the device list to close" _list_closed || exit 1
+park_pointer
 
 # ---- 2. three stages: rows 4 to 7 dimmed
 # The DPI panel: stage rows 32 high every 40 pixels from y 158; the stage-count list at 1225,134.
 row_area() { echo "650x32+625+$((158 + 40 * ($1 - 1)))"; }
-sleep 0.5
+wait_available "DPI stage 4" || exit 1
 shot "$shots/stages_before.png"
 row4_before="$(brightness "$shots/stages_before.png" "$(row_area 4)")"
 row1_before="$(brightness "$shots/stages_before.png" "$(row_area 1)")"
-xdotool mousemove $((X + 1225)) $((Y + 134)) click 1
-opened=""
-for i in $(seq 1 50); do (( $(visible_windows) >= 2 )) && { opened=yes; break; }; sleep 0.1; done
-[[ -n "$opened" ]] || { echo "the stage-count list did not open"; exit 1; }
-sleep 1.5
+stages="$(skin_text English.xml 527)"
+click_element "$stages"
+wait_for "the stage-count list to open" _list_open "$stages" "3" || exit 1
 shot "$shots/stage_count_list_open.png"
-# Third row of 26 under the list's 4-pixel inset.
-xdotool mousemove $((X + 1225)) $((Y + 149 + 4 + 2 * 26 + 13))
-sleep 0.3
-xdotool click 1
+click_element "$stages" "3"
+wait_for "the stage-count list to close" _list_closed || exit 1
 wait_idle || exit 1
-xdotool mousemove $((X + 40)) $((Y + 700))
-sleep 1
-shot "$shots/stages_dimmed.png"
-row4_after="$(brightness "$shots/stages_dimmed.png" "$(row_area 4)")"
-row1_after="$(brightness "$shots/stages_dimmed.png" "$(row_area 1)")"
-echo "stage row 1 brightness: $row1_before -> $row1_after; row 4: $row4_before -> $row4_after"
+wait_unavailable "DPI stage 4" || exit 1
 # Row 4 (in use before, beyond the count now) is clearly darker; row 1 stays as it was.
-less_than "$row4_after" "$(awk -v b="$row4_before" 'BEGIN { print b * 0.8 }')" || { echo "stage row 4 does not look disabled"; exit 1; }
+_row4_dimmed() {
+  shot "$shots/stages_dimmed.png"
+  row4_after="$(brightness "$shots/stages_dimmed.png" "$(row_area 4)")"
+  row1_after="$(brightness "$shots/stages_dimmed.png" "$(row_area 1)")"
+  less_than "$row4_after" "$(awk -v b="$row4_before" 'BEGIN { print b * 0.8 }')"
+}
+wait_for "stage row 4 to look disabled" _row4_dimmed || { echo "row 4: $row4_before -> $row4_after"; exit 1; }
+echo "stage row 1 brightness: $row1_before -> $row1_after; row 4: $row4_before -> $row4_after"
 less_than "$row4_after" "$(awk -v b="$row1_after" 'BEGIN { print b * 0.8 }')" || { echo "stage row 4 is not dimmer than row 1"; exit 1; }
 awk -v a="$row1_after" -v b="$row1_before" 'BEGIN { d = a - b; if (d < 0) d = -d; exit !(d < 0.02) }' \
   || { echo "stage row 1 changed its look"; exit 1; }
@@ -138,14 +112,10 @@ program=""
 # ---- 3. the Velk page at 150 %: a display large enough for the window (1965 x 1123)
 outer_display="$DISPLAY"
 big_pid=""
-for n in $(seq 141 190); do
-  [[ -e "/tmp/.X${n}-lock" || -e "/tmp/.X11-unix/X${n}" ]] && continue
-  Xvfb ":$n" -screen 0 2560x1440x24 -nolisten tcp >/dev/null 2>&1 &
-  big_pid=$!
-  for i in $(seq 1 50); do DISPLAY=":$n" xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-  export DISPLAY=":$n"
-  break
-done
+if xvfb_launch 2560x1440x24; then
+  big_pid="$xvfb_pid"
+  export DISPLAY="$xvfb_display"
+fi
 [[ -n "$big_pid" ]] || { echo "no display for the 150 % check"; exit 1; }
 # Wine's desktop keeps the display and the scale it started with: the big display gets a wine
 # server of its own, and the outer display gets a fresh one back afterwards.
@@ -159,20 +129,22 @@ trap 'kill_halvren; restore_dpi; stop_big; if [[ -n "${HALVREN_SHOTS:-}" ]]; the
 DISPLAY="$outer_display" wine_stop
 wineserver -p >/dev/null 2>&1 || true
 set_dpi 144
-start_halvren "$exe"
-wait_main_window "$title" || exit 1
+start_program
 wait_idle || exit 1
-sleep 1
+wait_available "DPI stage 1" || exit 1
 eval "$(xdotool getwindowgeometry --shell "$main")"
 echo "main window at 150 %: ${WIDTH}x${HEIGHT} at ${X},${Y}"
 [[ "$WIDTH" == 1965 && "$HEIGHT" == 1123 ]] || { echo "the window is not one and a half times its size"; exit 1; }
-shot "$shots/velk_page_150.png"
 # The selected stage (3) is drawn at 1.5 times its place: its teal disc is centred on 960,381 (640,254 at
 # 100 %); 12 pixels left of the centre, beside its digit, it is teal.
-px="$(convert "$shots/velk_page_150.png" -format '%[fx:int(255*p{948,381}.r)],%[fx:int(255*p{948,381}.g)],%[fx:int(255*p{948,381}.b)]' info:)"
+_disc_teal() {
+  shot "$shots/velk_page_150.png"
+  px="$(convert "$shots/velk_page_150.png" -format '%[fx:int(255*p{948,381}.r)],%[fx:int(255*p{948,381}.g)],%[fx:int(255*p{948,381}.b)]' info:)"
+  IFS=, read -r r g b <<<"$px"
+  (( r < 90 && g > 150 && b > 150 ))
+}
+wait_for "the third stage's teal disc where a 150 % page puts it" _disc_teal || { echo "pixel: $px"; exit 1; }
 echo "pixel at the third stage's disc: $px"
-IFS=, read -r r g b <<<"$px"
-(( r < 90 && g > 150 && b > 150 )) || { echo "the stage disc is not where a 150 % page puts it"; exit 1; }
 # Row 4 to 7 still dimmed at this scale.
 b4="$(brightness "$shots/velk_page_150.png" "975x48+938+$((237 + 60 * 3))")"
 b1="$(brightness "$shots/velk_page_150.png" "975x48+938+237")"

@@ -6,14 +6,7 @@ set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 source "$top/scripts/wine-env.sh"
 source "$top/tests/e2e/lib/halvren.sh"
-dist="${HALVREN_DIST_DIR:-$top/dist}"
-exe="$dist/Halvren.exe"
-[[ -f "$exe" ]] || { echo "no $exe"; exit 1; }
-
-work="$(mktemp -d)"
-state="$work/devices"
-mkdir -p "$state"
-export NORVELA_EMULATOR_DIR="$(winpath "$state")"
+halvren_e2e_setup
 
 title="$(skin_text English.xml 088)"
 [[ -n "$title" ]] || { echo "no English *088"; exit 1; }
@@ -25,82 +18,52 @@ mkdir "$state/Velk.lock"
 ( while [[ ! -e "$work/release" ]]; do touch "$state/Velk.lock"; sleep 0.3; done; rmdir "$state/Velk.lock" 2>/dev/null || true ) &
 holder=$!
 
-program=""
-cleanup() {
-  touch "$work/release"
-  wait "$holder" 2>/dev/null || true
-  kill_halvren
-  rm -rf "$work"
-}
-trap cleanup EXIT
+on_cleanup 'touch "$work/release"; wait "$holder" 2>/dev/null'
 
-cd /tmp
 start_halvren "$exe"
 
 wait_main_window "$title" || exit 1
 echo "main window titled \"$(xdotool getwindowname "$main")\""
 
-progress_windows() {
-  local w
-  for w in $(xdotool search --onlyvisible --class 'halvren.exe' 2>/dev/null); do
-    xdotool getwindowgeometry "$w" 2>/dev/null | grep -q 'Geometry: 544x394' && echo "$w"
-  done
-  return 0
-}
-
-seen=""
-for i in $(seq 1 100); do
-  [[ -n "$(progress_windows)" ]] && { seen=yes; break; }
-  sleep 0.1
-done
-[[ -n "$seen" ]] || { echo "the progress box did not appear during the start-up connect"; exit 1; }
+park_pointer
+# The device stays busy until the box has been seen, so this wait cannot miss it.
+wait_window_of_size 544x394 "the progress box during the start-up connect" || exit 1
 echo "progress box shown"
-if [[ -n "${HALVREN_SHOTS:-}" ]]; then sleep 0.5; import -display "$DISPLAY" -window root "$HALVREN_SHOTS/progress.png"; fi
+import -display "$DISPLAY" -window root "$shots/shell_main_window_progress.png"
 touch "$work/release"
 wait "$holder" 2>/dev/null || true
-gone=""
-for i in $(seq 1 200); do
-  [[ -z "$(progress_windows)" ]] && { gone=yes; break; }
-  sleep 0.1
-done
-[[ -n "$gone" ]] || { echo "the progress box did not go away after the connect"; exit 1; }
+wait_idle "the progress box to go after the connect" || exit 1
 echo "progress box gone"
-sleep 1
-
-eval "$(xdotool getwindowgeometry --shell "$main")"
+# The first page has been read and painted: its first stage slider takes input.
+wait_available "DPI stage 1" || exit 1
 first="$work/first.png"
 second="$work/second.png"
 import -display "$DISPLAY" -window "$main" "$first"
 
-# The device selector sits in the caption bar; its list opens below it, one 28-pixel row per
-# entry. Choose the second entry.
+# The device selector sits in the caption bar: a click on it opens its list (a window of its own),
+# a click on the second entry chooses it and closes the list.
 visible_windows() { xdotool search --onlyvisible --class 'halvren.exe' 2>/dev/null | wc -l; }
-cx=$((X + 718)); cy=$((Y + 22))
-xdotool mousemove "$cx" "$cy" click 1
-opened=""
-for i in $(seq 1 50); do (( $(visible_windows) >= 2 )) && { opened=yes; break; }; sleep 0.1; done
-[[ -n "$opened" ]] || { echo "the device list did not open"; exit 1; }
-sleep 1.5   # its first paint
-xdotool mousemove "$cx" $((Y + 37 + 28 + 14))
-sleep 0.3
-xdotool click 1
-closed=""
-for i in $(seq 1 50); do (( $(visible_windows) == 1 )) && { closed=yes; break; }; sleep 0.1; done
-[[ -n "$closed" ]] || { echo "the device list did not close"; exit 1; }
-xdotool mousemove $((X + 40)) $((Y + 700))
-sleep 1
-import -display "$DISPLAY" -window "$main" "$second"
+_list_open() { (( $(visible_windows) >= 2 )) && ! has_state invisible "Device" "Dorn"; }
+_list_closed() { (( $(visible_windows) == 1 )); }
+click_element "Device"
+wait_for "the device list to open" _list_open || exit 1
+click_element "Device" "Dorn"
+wait_for "the device list to close" _list_closed || exit 1
+wait_value "Dorn" "Device" || exit 1
 # Only the page area below the caption bar counts.
-diff=$(compare -metric AE -extract 1310x690+0+50 "$first" "$second" null: 2>&1 || true)
+_page_changed() {
+  import -display "$DISPLAY" -window "$main" "$second"
+  diff=$(compare -metric AE -extract 1310x690+0+50 "$first" "$second" null: 2>&1 || true)
+  [[ "${diff%%.*}" =~ ^[0-9]+$ ]] && (( ${diff%%.*} > 300 ))
+}
+wait_for "the page to change after choosing another device" _page_changed || { echo "differing pixels: $diff"; exit 1; }
 echo "pixels that differ after choosing another device: $diff"
-[[ "${diff%%.*}" =~ ^[0-9]+$ ]] || { echo "compare failed: $diff"; exit 1; }
-(( ${diff%%.*} > 300 )) || { echo "the page did not change"; exit 1; }
-if [[ -n "${HALVREN_SHOTS:-}" ]]; then cp "$first" "$HALVREN_SHOTS/first.png"; cp "$second" "$HALVREN_SHOTS/second.png"; fi
+cp "$first" "$shots/shell_main_window_first.png"; cp "$second" "$shots/shell_main_window_second.png"
 
 # A normal close ends the program with exit code 0.
 "$WINE" taskkill /im Halvren.exe >/dev/null 2>&1 || true
-for i in $(seq 1 100); do kill -0 "$program" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$program" 2>/dev/null && { echo "Halvren did not close"; exit 1; }
+_running() { kill -0 "$program" 2>/dev/null; }
+wait_gone "Halvren to close" _running || exit 1
 rc=0; wait "$program" || rc=$?
 program=""
 echo "exit code: $rc"

@@ -7,99 +7,53 @@ set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 source "$top/scripts/wine-env.sh"
 source "$top/tests/e2e/lib/halvren.sh"
-dist="${HALVREN_DIST_DIR:-$top/dist}"
-exe="$dist/Halvren.exe"
-tool="$dist/norvela-emu.exe"
-[[ -f "$exe" ]] || { echo "no $exe"; exit 1; }
-[[ -f "$tool" ]] || { echo "no $tool"; exit 1; }
-logs="$top/build/test-logs"
-mkdir -p "$logs"
-
-work="$(mktemp -d)"
-state="$work/devices"
-mkdir -p "$state"
-export NORVELA_EMULATOR_DIR="$(winpath "$state")"
-
-emu() { "$WINE" "$tool" "$@" 2>/dev/null | tr -d '\r'; }
-for family in Tarn Brisa Brisa_Driver Dorn Quill; do emu unplug "$family" >/dev/null; done
-emu plug Velk >/dev/null
-
-title="$(skin_text English.xml 088)"
-[[ -n "$title" ]] || { echo "no English *088"; exit 1; }
-
+halvren_e2e_setup
+only_plugged Velk
 head -c 1000 /dev/urandom >"$work/short.bin"
 
-program=""
-cleanup() {
-  kill_halvren
-  rm -rf "$work"
+start_program
+echo "main window ${WIDTH}x${HEIGHT} at ${MX},${MY}"
+
+# Connected once the start-up read is over: the page takes input and no progress box is up.
+wait_available "DPI stage 1" || exit 1
+wait_idle || exit 1
+before="$(emu show Velk)"
+[[ -n "$before" ]] || fail "the control tool shows nothing"
+
+press "$(skin_text English.xml 556)"
+answer_file_dialog "$(winpath "$work/short.bin")"
+
+# The message box (420 x 220) comes, and not while the progress box is still up.
+_box_or_fail() {
+  box="$(window_of_size 420x220 | head -n 1)"
+  [[ -n "$box" ]] || return 1
+  [[ -z "$(window_of_size 544x394)" ]] || fail "the message box came while the progress box was still up"
 }
-trap cleanup EXIT
-
-# Windows of the program with the given size ("544x394" the progress box, "420x220" the message box).
-windows_sized() {
-  local w
-  for w in $(xdotool search --onlyvisible --class 'halvren.exe' 2>/dev/null); do
-    xdotool getwindowgeometry "$w" 2>/dev/null | grep -q "Geometry: $1\$" && echo "$w"
-  done
-  return 0
-}
-device_state() { emu show Velk; }
-
-cd /tmp
-start_halvren "$exe"
-wait_main_window "$title" || exit 1
-eval "$(xdotool getwindowgeometry --shell "$main")"
-echo "main window ${WIDTH}x${HEIGHT} at ${X},${Y}"
-
-# Connected once the start-up job's progress box has come and gone.
-for i in $(seq 1 100); do [[ -z "$(windows_sized 544x394)" ]] && break; sleep 0.1; done
-sleep 1
-before="$(device_state)"
-[[ -n "$before" ]] || { echo "the control tool shows nothing"; exit 1; }
-
-# The Import button (110 x 32 at 726,667 of the window, above the language bar).
-xdotool mousemove $((X + 781)) $((Y + 683)) click 1
-dialog=""
-for i in $(seq 1 100); do
-  dialog="$(xdotool search --onlyvisible --name '^Please Seleted File$' 2>/dev/null | head -n 1 || true)"
-  [[ -n "$dialog" ]] && break
-  sleep 0.1
-done
-[[ -n "$dialog" ]] || { echo "no open-file dialog"; import -display "$DISPLAY" -window root "png:$logs/velk_import_wrong_size.png"; exit 1; }
-echo "open-file dialog $dialog"
-sleep 0.5
-xdotool type --delay 20 "$(winpath "$work/short.bin")"
-xdotool key Return
-
-box=""
-progress_seen_with_box=""
-for i in $(seq 1 150); do
-  box="$(windows_sized 420x220 | head -n 1)"
-  if [[ -n "$box" ]]; then
-    [[ -n "$(windows_sized 544x394)" ]] && progress_seen_with_box=yes
-    break
-  fi
-  sleep 0.1
-done
-sleep 0.5
-import -display "$DISPLAY" -window root "png:$logs/velk_import_wrong_size.png" 2>/dev/null || true
-[[ -n "$box" ]] || { echo "no message box after importing a 1000-byte file"; exit 1; }
-echo "message box $box (screenshot: $logs/velk_import_wrong_size.png)"
-[[ -z "$progress_seen_with_box" ]] || { echo "the message box came while the progress box was still up"; exit 1; }
+wait_for "a message box after importing a 1000-byte file" _box_or_fail || exit 1
+echo "message box $box"
 
 # The box carries text: a good part of its label area is drawn in the label's light text colour.
-eval "$(xdotool getwindowgeometry --shell "$box" | sed 's/^/BOX_/')"
-text_pixels="$(convert "$logs/velk_import_wrong_size.png" -crop 324x100+$((BOX_X + 76))+$((BOX_Y + 56)) +repage \
-  -fuzz 20% -fill black +opaque '#E6EAF0' -fill white -opaque '#E6EAF0' -format '%[fx:round(mean*w*h)]' info: 2>/dev/null || echo 0)"
-echo "message text pixels: $text_pixels"
-(( text_pixels >= 150 )) || { echo "the message box shows no text"; exit 1; }
+window_place "$box"
+BOX_X=$X BOX_Y=$Y
+_box_text() {
+  import -display "$DISPLAY" -window root "png:$shots/velk_import_wrong_size.png" 2>/dev/null || return 1
+  text_pixels="$(convert "$shots/velk_import_wrong_size.png" -crop 324x100+$((BOX_X + 76))+$((BOX_Y + 56)) +repage \
+    -fuzz 20% -fill black +opaque '#E6EAF0' -fill white -opaque '#E6EAF0' -format '%[fx:round(mean*w*h)]' info: 2>/dev/null || echo 0)"
+  (( text_pixels >= 150 ))
+}
+wait_for "the message box to show its text" _box_text || { echo "message text pixels: $text_pixels"; exit 1; }
+echo "message text pixels: $text_pixels (screenshot: $shots/velk_import_wrong_size.png)"
+
+# It says what was wrong: the file's size against the device's (the text the accessibility tool
+# reads from the box).
+a11y_tree || exit 1
+grep -E '"This file holds 1000 bytes, but a configuration file of this device holds exactly [0-9]+ bytes\.' "$work/tree.txt" ||
+  { grep -A8 '^window' "$work/tree.txt" | head -n 30; fail "the box does not name the file's size"; }
 
 # OK closes it; the device was never written.
-xdotool mousemove $((BOX_X + 420 - 16 - 48)) $((BOX_Y + 220 - 28)) click 1
-for i in $(seq 1 50); do [[ -z "$(windows_sized 420x220)" ]] && break; sleep 0.1; done
-[[ -z "$(windows_sized 420x220)" ]] || { echo "the message box did not close on OK"; exit 1; }
-after="$(device_state)"
+press "OK"
+wait_no_window_of_size 420x220 "the message box to close on OK" || exit 1
+after="$(emu show Velk)"
 if [[ "$before" != "$after" ]]; then
   echo "the device changed:"; diff <(echo "$before") <(echo "$after") || true
   exit 1

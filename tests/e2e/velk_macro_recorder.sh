@@ -7,4 +7,4 @@ top="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 source "$top/scripts/wine-env.sh"
 source "$top/tests/e2e/lib/halvren.sh"
 source "$top/tests/e2e/lib/mouse_macro_recorder.sh"
-mouse_macro_recorder Velk 0
+mouse_macro_recorder Velk

@@ -202,6 +202,78 @@ TEST_F(AccessOnWin32, DefaultActionByNameRaisesTheControlsNotification) {
   EXPECT_FALSE(error.empty());
 }
 
+// A path whose first name also belongs to an element without the rest of the path below it (a
+// label named like the combo beside it, as the caption bar's "Device" label and selector): the
+// label is passed over, both when pressing and on a tree already read.
+TEST_F(AccessOnWin32, PathPassesOverAnElementOfTheSameNameWithoutTheRest) {
+  auto* label = new kit::Label();
+  label->SetText(L"Device");
+  label->SetFixedWidth(60);
+  kit::Control* combo = window_.FindControl(L"cmb");
+  ASSERT_TRUE(static_cast<kit::Container*>(combo->GetParent())->AddAt(label, 0));
+  ASSERT_TRUE(probe::PumpUntil([&] { return client::Find(Tree(h_), {L"Device"}) != nullptr &&
+                                            client::Find(Tree(h_), {L"Device"})->role == kStaticText; }, 5000));
+  const client::Element root = Tree(h_);
+  const client::Element* alpha = client::Find(root, {L"Device", L"Alpha"});
+  ASSERT_NE(alpha, nullptr);
+  EXPECT_EQ(alpha->role, kListItem);
+  EXPECT_EQ(client::Find(root, {L"Device", L"Nothing here"}), nullptr);
+  window_.heard.clear();
+  std::wstring error;
+  ASSERT_TRUE(client::DoDefaultAction(h_, {L"Device", L"Alpha"}, error)) << kit::ToUtf8(error);
+  EXPECT_TRUE(probe::PumpUntil([&] { return window_.Heard(L"itemselect:cmb"); }, 5000));
+  EXPECT_EQ(dynamic_cast<kit::Combo*>(combo)->GetCurSel(), 0);
+  error.clear();
+  EXPECT_FALSE(client::DoDefaultAction(h_, {L"Device", L"Nothing here"}, error));
+  EXPECT_EQ(error, L"no element named \"Device\" \"Nothing here\"");
+}
+
+// The same rule on trees built by hand: the first element in layout order that has the name and the
+// rest of the path below it.
+TEST(AccessClientFind, FirstElementWithTheWholePathBelowIt) {
+  auto named = [](const wchar_t* name, long role, std::vector<client::Element> children = {}) {
+    client::Element e;
+    e.name = name;
+    e.role = role;
+    e.children = std::move(children);
+    return e;
+  };
+  const client::Element root = named(L"Root", kClient, {
+      named(L"Device", kStaticText),
+      named(L"Device", kComboBox, {named(L"Device", kList, {named(L"Alpha", kListItem), named(L"Beta", kListItem)})}),
+      named(L"Panel", kGrouping, {named(L"Inner", kPushButton), named(L"Alpha", kPushButton)}),
+  });
+  struct Row {
+    std::vector<std::wstring> path;
+    const wchar_t* name;  // nullptr: not found
+    long role;
+  };
+  const Row rows[] = {
+      {{L"device"}, L"Device", kStaticText},               // the first of the name, without case
+      {{L"Device", L"Alpha"}, L"Alpha", kListItem},        // the label passed over
+      {{L"Device", L"Device", L"Beta"}, L"Beta", kListItem},
+      {{L"Alpha"}, L"Alpha", kListItem},
+      {{L"Panel", L"Alpha"}, L"Alpha", kPushButton},
+      {{L"Root", L"Panel", L"Inner"}, L"Inner", kPushButton},
+      {{L"Device", L"Inner"}, nullptr, 0},                 // Inner is not below any Device
+      {{L"Inner", L"Panel"}, nullptr, 0},                  // the order of the path counts
+      {{}, nullptr, 0},
+  };
+  for (const auto& r : rows) {
+    std::wstring path;
+    for (const auto& n : r.path) path += L"/" + n;
+    SCOPED_TRACE(kit::ToUtf8(path));
+    const client::Element* e = client::Find(root, r.path);
+    if (r.name == nullptr) {
+      EXPECT_EQ(e, nullptr);
+      continue;
+    }
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->name, r.name);
+    EXPECT_EQ(e->role, r.role);
+  }
+}
+
 TEST_F(AccessOnWin32, ModalDialogHasATreeOfItsOwn) {
   client::Element dialogTree;
   bool read = false;

@@ -8,28 +8,17 @@
 # with delays between them, and the console received "ab" (the recorder only watches).
 # Screenshots of the recorded rows: <family>_macro_recorder_*.png in build/test-logs/.
 #
-#   mouse_macro_recorder <Family> <device-list entry: 0 Velk, 1 Dorn, 2 Quill>
+#   mouse_macro_recorder <Family>
 set -euo pipefail
 source "$top/tests/e2e/lib/recorder.sh"
 
 mouse_macro_recorder() {
-  local family="$1" entry="$2" lower="${1,,}"
-  dist="${HALVREN_DIST_DIR:-$top/dist}"
-  exe="$dist/Halvren.exe"
-  tool="$dist/norvela-emu.exe"
+  local family="$1" lower="${1,,}"
+  halvren_e2e_setup
+  check="${lower}_macro_recorder"
   macrotool="$dist/HalvrenMacroTool.exe"
-  local f
-  for f in "$exe" "$tool" "$macrotool"; do [[ -f "$f" ]] || { echo "no $f"; return 1; }; done
-  shots="${HALVREN_SHOTS:-$top/build/test-logs}"
-  mkdir -p "$shots"
-
-  work="$(mktemp -d)"
-  local state="$work/devices"
-  mkdir -p "$state"
-  export NORVELA_EMULATOR_DIR="$(winpath "$state")"
-  emu() { "$WINE" "$tool" "$@" 2>/dev/null </dev/null | tr -d '\r'; }
-  for f in Tarn Brisa Brisa_Driver Velk Dorn Quill; do [[ "$f" == "$family" ]] || emu unplug "$f" >/dev/null; done
-  emu plug "$family" >/dev/null
+  [[ -f "$macrotool" ]] || fail "no $macrotool"
+  only_plugged "$family"
 
   # The family's group folder with one group "Rec" holding one empty macro "Rec" (the name field
   # and data field of the family's library records).
@@ -42,78 +31,60 @@ mouse_macro_recorder() {
   empty_macro_file Rec 16 "$databytes" >"$group"
   echo "macro folder: $macros"
 
-  local title
-  title="$(skin_text English.xml 088)"
-  program=""
   console=""
-  trap 'kill_halvren; [[ -n "$console" ]] && kill "$console" 2>/dev/null || true; rm -rf "$work"' EXIT
-
+  on_cleanup '[[ -n "$console" ]] && kill "$console" 2>/dev/null'
   start_console || return 1
-  cd /tmp
-  start_halvren "$exe"
-  wait_main_window "$title" || return 1
-  eval "$(xdotool getwindowgeometry --shell "$main")"
-  wx=$X; wy=$Y; ww=$WIDTH; wh=$HEIGHT
+  start_program
+  local wx=$MX wy=$MY ww=$WIDTH wh=$HEIGHT
   echo "main window ${ww}x${wh} at ${wx},${wy}; console ${cwidth}x${cheight} at ${cx},${cy}"
-  click() { xdotool mousemove $((wx + $1)) $((wy + $2)) click 1; sleep 0.3; }
-  shot() { import -display "$DISPLAY" -window root "png:$work/screen.png" 2>/dev/null;
-           convert "$work/screen.png" -crop "${ww}x${wh}+${wx}+${wy}" +repage "$1"; }
+  click() { xdotool mousemove $((wx + $1)) $((wy + $2)) click 1; }
+  screen_shot() { import -display "$DISPLAY" -window root "png:$work/screen.png" 2>/dev/null;
+                  convert "$work/screen.png" -crop "${ww}x${wh}+${wx}+${wy}" +repage "$1"; }
   # Pixels of the list text colour in a part of a screenshot: text_pixels file WxH+X+Y
   text_pixels() {
     convert "$1" -crop "$2" +repage -fill black +opaque '#E6EAF0' -fill white -opaque '#E6EAF0' \
       -format '%[fx:round(mean*w*h)]' info: 2>/dev/null || echo 0
   }
+  _lists_group() { screen_shot "$work/tab.png" && (( $(text_pixels "$work/tab.png" 276x487+620+150) > 50 )); }
+  _rows_shown() {
+    screen_shot "$shots/${lower}_macro_recorder_rows.png"
+    after="$(text_pixels "$shots/${lower}_macro_recorder_rows.png" 330x300+940+165)"
+    (( after > before + 50 ))
+  }
   console_point "$wx" "$wy" || return 1
 
-  # The family's page from the device list (once no progress box is open); Velk's is the first.
-  if (( entry > 0 )); then
-    local i
-    for i in $(seq 1 300); do [[ -z "$(progress_windows)" ]] && break; sleep 0.1; done
-    click 720 22
-    sleep 0.5
-    click 720 $((54 + 28 * entry))
-    xdotool mousemove $((wx + 40)) $((wy + 700))
-  fi
+  # The family's page, read (its first stage slider takes input, no progress box): the macro tab
+  # then lists the group.
+  [[ "$family" == Velk ]] || choose_device "$family"
+  read_stages "$family"
+  wait_stage_colours "the $family page to show its device" page || return 1
+  wait_idle || return 1
+  press "Macros"
+  wait_for "the macro tab to list the group" _lists_group || {
+    cp "$work/tab.png" "$shots/${lower}_macro_recorder_tab.png"; return 1; }
 
-  # The device is read and the page enabled when the macro tab opens and lists the group. A read
-  # shows the profile tab again, so the tab has to list the group twice, a few seconds apart.
-  local listed=0 n
-  for i in $(seq 1 60); do
-    click 673 79
-    shot "$work/tab.png"
-    n="$(text_pixels "$work/tab.png" 276x487+620+150)"
-    if (( n > 50 )); then
-      listed=$((listed + 1))
-      (( listed >= 2 )) && break
-      sleep 3
-    else
-      listed=0
-      # A choice the device list missed is made again.
-      if (( entry > 0 && i % 10 == 0 )); then click 720 22; sleep 0.5; click 720 $((54 + 28 * entry)); fi
-      sleep 1
-    fi
-  done
-  (( listed >= 2 )) || { cp "$work/tab.png" "$shots/${lower}_macro_recorder_tab.png"; echo "the macro tab lists no group"; return 1; }
-
-  # The macro "Rec" (the row under its group), then the record button.
+  # The macro "Rec" (the row under its group: the rows have no accessible names), then Record.
   click 700 189
-  shot "$work/selected.png"
+  park_pointer
+  _selected() { screen_shot "$work/selected.png" && (( $(text_pixels "$work/selected.png" 276x487+620+150) > 0 )) && is_available "Record"; }
+  wait_for "the macro selected" _selected || return 1
   local before after
   before="$(text_pixels "$work/selected.png" 330x300+940+165)"
-  click 996 590
-  shot "$shots/${lower}_macro_recorder_armed.png"
+  press "Record"
+  screen_shot "$shots/${lower}_macro_recorder_armed.png"
 
   click_and_type_outside
 
   # Back to the record button: stop. The rows are shown.
-  xdotool mousemove $((wx + 990)) $((wy + 585))
+  element_place "Record" || return 1
+  xdotool mousemove $((ex + ew / 2)) $((ey + eh / 2))
+  # (The pointer's way back is recorded too, as a person's would be: it is not waited on.)
   sleep 0.3
-  click 996 590
-  sleep 1
-  shot "$shots/${lower}_macro_recorder_rows.png"
-  after="$(text_pixels "$shots/${lower}_macro_recorder_rows.png" 330x300+940+165)"
+  xdotool click 1
+  park_pointer
+  wait_for "the content list to show the recorded rows" _rows_shown || {
+    echo "content list text pixels: before $before, after $after"; return 1; }
   echo "content list text pixels: before $before, after $after"
-  (( after > before + 50 )) || { echo "the content list shows no recorded rows"; return 1; }
 
   # The group file holds the recorded events.
   macro_events "$family" "$group" Rec

@@ -23,14 +23,11 @@ start_console() {
   mkdir -p "$work/console"
   (cd "$work/console" && exec "$WINE" wineconsole cmd /c "set /p x=& call echo %x%>typed.txt") >/dev/null 2>&1 </dev/null &
   console=$!
-  local cw="" i
-  for i in $(seq 1 100); do
-    cw="$(xdotool search --onlyvisible --name 'cmd.exe' 2>/dev/null | head -n 1 || true)"
-    [[ -n "$cw" ]] && break
-    sleep 0.2
-  done
-  [[ -n "$cw" ]] || { echo "no console window"; return 1; }
+  _console_shown() { cw="$(xdotool search --onlyvisible --name 'cmd.exe' 2>/dev/null | head -n 1 || true)"; [[ -n "$cw" ]]; }
+  local cw=""
+  wait_for "the console window" _console_shown || return 1
   eval "$(xdotool getwindowgeometry --shell "$cw")"
+  console_window="$cw"
   cx=$X; cy=$Y; cwidth=$WIDTH; cheight=$HEIGHT
 }
 
@@ -46,7 +43,8 @@ console_point() {
   fi
 }
 
-# Outside the program's window: a left click into the console, then "ab".
+# Outside the program's window: a left click into the console, then "ab". The pauses are a
+# person's pace between the steps, which the recorder keeps as delays (nothing to wait for).
 click_and_type_outside() {
   xdotool mousemove "$px" "$py"
   sleep 0.5
@@ -59,10 +57,12 @@ click_and_type_outside() {
 # The console got the keys: Return (after the stop, not recorded) ends its line; fails otherwise.
 console_received_ab() {
   xdotool mousemove "$px" "$py" click 1
-  sleep 0.3
+  _console_has_keyboard() { [[ "$(xdotool getwindowfocus 2>/dev/null)" == "$console_window" ]]; }
+  wait_for "the console to have the keyboard" _console_has_keyboard || return 1
   xdotool key Return
-  local i typed
-  for i in $(seq 1 50); do [[ -s "$work/console/typed.txt" ]] && break; sleep 0.1; done
+  local typed
+  _typed() { [[ -s "$work/console/typed.txt" ]]; }
+  wait_for "the console to write what it read" _typed || return 1
   typed="$(tr -d '\r\n' <"$work/console/typed.txt" 2>/dev/null || true)"
   echo "the console read: \"$typed\""
   [[ "$typed" == "ab" ]] || { echo "the console did not receive the keys"; return 1; }
