@@ -1,10 +1,13 @@
 #include "kit/Strings.h"
 
+#include "kit/FileLimits.h"
+
 #include "text/Utf.h"
 
 #include <cwctype>
 #include <fstream>
 #include <iterator>
+#include <limits>
 
 namespace kit {
 
@@ -68,8 +71,10 @@ std::optional<long long> ParseInt(std::wstring_view s) {
   long long v = 0;
   for (; i < s.size(); ++i) {
     if (s[i] < L'0' || s[i] > L'9') return std::nullopt;
-    if (v > (1LL << 60)) return std::nullopt;
-    v = v * 10 + (s[i] - L'0');
+    const int digit = s[i] - L'0';
+    // A number beyond what a long long holds is no number.
+    if (v > (std::numeric_limits<long long>::max() - digit) / 10) return std::nullopt;
+    v = v * 10 + digit;
   }
   return neg ? -v : v;
 }
@@ -93,6 +98,8 @@ std::optional<std::uint32_t> ParseColor(std::wstring_view s) {
   if (hex.size() == 6) v |= 0xFF000000u;
   return v;
 }
+
+std::optional<std::string> ReadFileBytes(const std::wstring& path) { return ReadFileBytes(path, kSkinFileLimitBytes); }
 
 std::optional<std::string> ReadFileBytes(const std::wstring& path, std::size_t limit) {
   std::error_code ec;

@@ -1,7 +1,6 @@
 // Small string helpers of the kit: case-insensitive comparison, UTF-8 conversion, paths, numbers.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -26,12 +25,7 @@ std::wstring JoinPath(const std::wstring& folder, const std::wstring& file);
 std::optional<long long> ParseInt(std::wstring_view s);
 // Colour "#AARRGGBB", "#RRGGBB" (opaque), "0xAARRGGBB"; nullopt when malformed.
 std::optional<std::uint32_t> ParseColor(std::wstring_view s);
-// Longest skin file (layout, language, image) the kit reads: far beyond any the skin holds.
-inline constexpr std::size_t kSkinFileLimitBytes = 16u << 20;
-// Reads a file whole; nullopt when it cannot be opened or read, or is longer than `limit` (a longer
-// file is refused from its size, before anything is read).
-std::optional<std::string> ReadFileBytes(const std::wstring& path, std::size_t limit = kSkinFileLimitBytes);
-// Whether the file is there but longer than `limit`.
-bool FileLongerThan(const std::wstring& path, std::size_t limit);
+// Reads a file whole; nullopt when it cannot be opened or read.
+std::optional<std::string> ReadFileBytes(const std::wstring& path);
 
 }  // namespace kit

@@ -1,5 +1,6 @@
 #include "kit/Xml.h"
 
+#include "kit/FileLimits.h"
 #include "kit/Strings.h"
 
 namespace kit {

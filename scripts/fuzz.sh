@@ -34,21 +34,25 @@ if ! command -v clang++ >/dev/null 2>&1; then
   apt-get install -y clang >/dev/null 2>&1 || { apt-get update >/dev/null && apt-get install -y clang >/dev/null; }
 fi
 
-work="${HALVREN_BUILD_ROOT:-$top/build}/fuzz-$target"
-mkdir -p "$work/corpus" "$work/objects"
+broot="${HALVREN_BUILD_ROOT:-$top/build}"
+work="$broot/fuzz-$target"
+objdir="$broot/fuzz-objects"  # shared by the targets
+mkdir -p "$work/corpus" "$objdir"
 cp -n "$top"/tests/fuzz/corpus/"$target"/* "$work/corpus/" 2>/dev/null || true
 
-flags=(-std=c++20 -g -O1 -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -I"$top"
-       -I/usr/src/googletest/googletest/include)
+flags=(-std=c++20 -g -O1 -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -I"$top")
 echo "building $work/${target}_fuzzer"
 objects=()
-for s in "${sources[@]}" "$top/tests/fuzz/FuzzMain.cpp"; do
-  o="$work/objects/$(echo "${s#"$top"/}" | tr / _).o"
+for s in "${sources[@]}"; do
+  o="$objdir/$(echo "${s#"$top"/}" | tr / _).o"
+  # A header change is not seen here: remove the objects folder after one.
   if [[ ! -f "$o" || "$s" -nt "$o" ]]; then
-    clang++ "${flags[@]}" -DHALVREN_FUZZ_TARGET="$entry" -c "$s" -o "$o"
+    clang++ "${flags[@]}" -c "$s" -o "$o"
   fi
   objects+=("$o")
 done
+clang++ "${flags[@]}" -DHALVREN_FUZZ_TARGET="$entry" -c "$top/tests/fuzz/FuzzMain.cpp" -o "$work/main.o"
+objects+=("$work/main.o")
 clang++ -fsanitize=fuzzer,address,undefined "${objects[@]}" "${libs[@]}" -lpthread -ldl -o "$work/${target}_fuzzer"
 
 cd "$work"

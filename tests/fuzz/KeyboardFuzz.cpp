@@ -37,7 +37,7 @@ int KeyboardBlocks(const std::uint8_t* data, std::size_t size) {
   std::size_t at = 0;
   auto take = [&](std::uint8_t* out, std::size_t count) {
     const std::size_t n = at < size ? std::min(count, size - at) : 0;
-    std::copy_n(data + at, n, out);
+    if (n > 0) std::copy_n(data + at, n, out);
     std::fill(out + n, out + count, 0);
     at += count;
   };
