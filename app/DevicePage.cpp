@@ -10,6 +10,8 @@ namespace dev = halvren::device;
 
 namespace {
 constexpr std::uint32_t kRestartTimer = 0x4A0B;
+// "The device does not take the settings of %1 ... Write the default settings?"
+constexpr const wchar_t* kImportUnusableText = L"*360";
 }  // namespace
 
 DevicePage::DevicePage(MainFrame* frame, Family family, std::wstring rootName)
@@ -179,6 +181,22 @@ void DevicePage::TellUser(std::wstring text, std::vector<std::wstring> values) {
   messages_.Post(std::move(text), std::move(values));
 }
 
+void DevicePage::AskUser(std::wstring text, std::vector<std::wstring> values, std::function<void(bool)> answered) {
+  messages_.Post(std::move(text), std::move(values), std::move(answered));
+}
+
+void DevicePage::OfferDefaultsAfterImport(const std::filesystem::path& file, std::function<void()> restore) {
+  DevicePage* self = this;
+  AskUser(kImportUnusableText, {file.filename().wstring()}, [self, restore = std::move(restore)](bool ok) {
+    if (ok && self->connected_.load() == 1) {
+      restore();
+      return;
+    }
+    self->connected_ = 0;
+    self->RefreshAll();
+  });
+}
+
 bool DevicePage::PostToUi(std::function<void()> task) const { return poster_.Post(std::move(task)); }
 
 DeviceRead DevicePage::ReadFromDevice() {
@@ -230,7 +248,8 @@ void DevicePage::AdoptRead(DeviceRead read) {
       connected_ = 0;
       RefreshAll();
       break;
-    case ReadOutcome::Recovered: break;
+    case ReadOutcome::Recovered:
+    case ReadOutcome::Unusable: break;
   }
   // An arrival or a removal while this connect ran is handled now.
   if (arrivalPending_) {

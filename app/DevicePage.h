@@ -48,6 +48,7 @@ enum class ReadOutcome {
   Connected,   // the fresh model holds the device
   NotPresent,  // InitMCUDevice failed
   Recovered,   // unusable settings: a default image was written; the device restarts
+  Unusable,    // unusable settings after an import, nothing written: the user is asked
 };
 
 struct DeviceRead {
@@ -133,6 +134,14 @@ class DevicePage : public kit::Container, public kit::INotifyUI, public kit::IDi
   // Thread-safe: tells the user `text` (a text id, "%1"... filled from `values`) in the message box
   // on the UI thread, after the running job's progress box has gone.
   void TellUser(std::wstring text, std::vector<std::wstring> values = {});
+  // Thread-safe: as TellUser, as a question: `answered` runs on the UI thread with true for OK
+  // (while the page exists).
+  void AskUser(std::wstring text, std::vector<std::wstring> values, std::function<void(bool ok)> answered);
+  // The device no longer takes its settings after an import of `file` (nothing was written to it
+  // since): the user is told and asked whether the default settings are to be written. OK runs
+  // `restore` (the family's restore of default profile 1); otherwise the page shows the device as
+  // absent until it is read again. Thread-safe.
+  void OfferDefaultsAfterImport(const std::filesystem::path& file, std::function<void()> restore);
 
  protected:
   // --- hooks of the family (defaults do the shared part)

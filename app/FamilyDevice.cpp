@@ -1,9 +1,7 @@
 #include "app/FamilyDevice.h"
 
-#include <fstream>
-#include <iterator>
-
 #include "device/ImageFamilies.h"
+#include "macro/MacroFiles.h"
 
 namespace app {
 
@@ -96,12 +94,12 @@ DefaultImageResult WriteDefaultImage(const dev::DLLFunctionManager& devices, Fam
                                      const std::filesystem::path& programFolder, int profile) {
   const std::wstring name = app::DefaultImageName(family, profile);
   if (name.empty()) return DefaultImageResult::FileUnreadable;
-  std::ifstream in(programFolder / std::filesystem::path(name), std::ios::binary);
-  if (!in) return DefaultImageResult::FileUnreadable;
-  std::vector<std::uint8_t> image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return DefaultImageResult::FileUnreadable;
   // Brisa_Driver images may be shorter than the device's memory; the others are exactly one image.
+  // No more than one byte beyond the image is read: that is enough to tell a file too long.
   const std::size_t limit = ImageBytes(family);
+  auto read = halvren::macro::ReadMacroFile(programFolder / std::filesystem::path(name), limit + 1);
+  if (!read) return DefaultImageResult::FileUnreadable;
+  std::vector<std::uint8_t> image = std::move(*read);
   const bool sizeOk = family == Family::Brisa_Driver ? (!image.empty() && image.size() <= limit) : image.size() == limit;
   if (!sizeOk) return DefaultImageResult::WrongSize;
   if (OpenFamilyDevice(devices, family, args) != 0) return DefaultImageResult::DeviceAbsent;

@@ -115,10 +115,10 @@ void MessageHandover::Bind(kit::Window* owner, kit::UiPoster poster) {
   Handovers().insert(this);
 }
 
-void MessageHandover::Post(std::wstring text, std::vector<std::wstring> values) {
+void MessageHandover::Post(std::wstring text, std::vector<std::wstring> values, std::function<void(bool)> answered) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    waiting_.push_back({std::move(text), std::move(values)});
+    waiting_.push_back({std::move(text), std::move(values), std::move(answered)});
   }
   Schedule();
 }
@@ -150,8 +150,10 @@ void MessageHandover::ShowPending() {
       waiting_.pop_front();
     }
     const std::wstring text = FillValues(kit::TextTable::Global().Translate(next.text), next.values);
-    WarrningMessage::Show(owner_ != nullptr && owner_->IsAlive() ? owner_ : nullptr, text);
+    const bool ok = WarrningMessage::Show(owner_ != nullptr && owner_->IsAlive() ? owner_ : nullptr, text);
     // The page may have gone with its window while the box was up.
+    if (alive.expired()) break;
+    if (next.answered) next.answered(ok);
     if (alive.expired()) break;
   }
   g_showingHandedOver = false;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -79,8 +80,9 @@ class MessageHandover {
   // UI thread: the window the boxes are centred on and how the UI thread is reached.
   void Bind(kit::Window* owner, kit::UiPoster poster);
   // Any thread. `text`: a text id ("*770") or a text, translated when it is shown; `values` fill
-  // its "%1", "%2" parts.
-  void Post(std::wstring text, std::vector<std::wstring> values = {});
+  // its "%1", "%2" parts. `answered` (when given) runs on the UI thread once the box is closed,
+  // with true for OK, and only while the handover (its page) still exists: a question.
+  void Post(std::wstring text, std::vector<std::wstring> values = {}, std::function<void(bool ok)> answered = {});
   // UI thread: shows what is waiting, unless a progress box or another message is up (then it is
   // shown after them).
   void ShowPending();
@@ -93,6 +95,7 @@ class MessageHandover {
   struct Message {
     std::wstring text;
     std::vector<std::wstring> values;
+    std::function<void(bool)> answered;
   };
   void Schedule();
 

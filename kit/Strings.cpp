@@ -1,10 +1,13 @@
 #include "kit/Strings.h"
 
+#include "kit/FileLimits.h"
+
 #include "text/Utf.h"
 
 #include <cwctype>
 #include <fstream>
 #include <iterator>
+#include <limits>
 
 namespace kit {
 
@@ -68,8 +71,10 @@ std::optional<long long> ParseInt(std::wstring_view s) {
   long long v = 0;
   for (; i < s.size(); ++i) {
     if (s[i] < L'0' || s[i] > L'9') return std::nullopt;
-    if (v > (1LL << 60)) return std::nullopt;
-    v = v * 10 + (s[i] - L'0');
+    const int digit = s[i] - L'0';
+    // A number beyond what a long long holds is no number.
+    if (v > (std::numeric_limits<long long>::max() - digit) / 10) return std::nullopt;
+    v = v * 10 + digit;
   }
   return neg ? -v : v;
 }
@@ -94,15 +99,26 @@ std::optional<std::uint32_t> ParseColor(std::wstring_view s) {
   return v;
 }
 
-std::optional<std::string> ReadFileBytes(const std::wstring& path) {
+std::optional<std::string> ReadFileBytes(const std::wstring& path) { return ReadFileBytes(path, kSkinFileLimitBytes); }
+
+std::optional<std::string> ReadFileBytes(const std::wstring& path, std::size_t limit) {
   std::error_code ec;
   auto fp = FilePath(path);
   if (!std::filesystem::is_regular_file(fp, ec)) return std::nullopt;
+  const std::uintmax_t size = std::filesystem::file_size(fp, ec);
+  if (ec || size > limit) return std::nullopt;
   std::ifstream in(fp, std::ios::binary);
   if (!in) return std::nullopt;
-  std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
+  std::string data(static_cast<std::size_t>(size), '\0');
+  if (size > 0 && !in.read(data.data(), static_cast<std::streamsize>(size))) return std::nullopt;
+  // A file that grew since its size was taken is read no further than that.
   return data;
+}
+
+bool FileLongerThan(const std::wstring& path, std::size_t limit) {
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(FilePath(path), ec);
+  return !ec && size > limit;
 }
 
 }  // namespace kit

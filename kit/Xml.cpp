@@ -1,5 +1,6 @@
 #include "kit/Xml.h"
 
+#include "kit/FileLimits.h"
 #include "kit/Strings.h"
 
 namespace kit {
@@ -46,7 +47,9 @@ XmlResult ParseXmlFile(const std::wstring& path) {
   if (!bytes) {
     XmlResult r;
     r.error.file = path;
-    r.error.message = L"cannot open or read the file";
+    r.error.message = FileLongerThan(path, kSkinFileLimitBytes)
+                          ? L"the file is longer than " + std::to_wstring(kSkinFileLimitBytes >> 20) + L" MB"
+                          : L"cannot open or read the file";
     return r;
   }
   XmlResult r = ParseXmlBuffer(*bytes, path);

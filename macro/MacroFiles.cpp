@@ -290,13 +290,61 @@ bool IsSafeFileName(std::wstring_view name) {
         if (c < 0x20 || c == 0x7F) return false;
         if (std::wstring_view(L"\\/:*?\"<>|").find(c) != std::wstring_view::npos) return false;
     }
-    // Windows device names, with or without an extension.
-    std::wstring stem = Lower(name.substr(0, name.find(L'.')));
-    while (!stem.empty() && stem.back() == L' ') stem.pop_back();
-    static constexpr std::array<std::wstring_view, 22> kDevices = {
-        L"con",  L"prn",  L"aux",  L"nul",  L"com1", L"com2", L"com3", L"com4", L"com5", L"com6", L"com7",
-        L"com8", L"com9", L"lpt1", L"lpt2", L"lpt3", L"lpt4", L"lpt5", L"lpt6", L"lpt7", L"lpt8", L"lpt9"};
-    return std::find(kDevices.begin(), kDevices.end(), stem) == kDevices.end();
+    return !IsDeviceName(name);
+}
+
+bool IsDeviceName(std::wstring_view name) {
+    // Windows takes the part before the first dot, less trailing blanks and dots, as the name of
+    // the device: "nul.hex", "CON .txt" and "conin$.." all open a device.
+    std::wstring_view stem = name.substr(0, name.find(L'.'));
+    while (!stem.empty() && (stem.back() == L' ' || stem.back() == L'.')) stem.remove_suffix(1);
+    if (stem.size() < 3 || stem.size() > 7) return false;
+    static constexpr std::array<std::wstring_view, 6> kNames = {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"};
+    auto same = [&](std::wstring_view device) { return SameFileName(stem, device); };
+    if (std::any_of(kNames.begin(), kNames.end(), same)) return true;
+    // COM0 to COM9 and LPT0 to LPT9, and the superscript digits 1, 2 and 3 Windows also takes.
+    if (stem.size() != 4) return false;
+    const std::wstring_view port = stem.substr(0, 3);
+    if (!SameFileName(port, L"COM") && !SameFileName(port, L"LPT")) return false;
+    const wchar_t digit = stem[3];
+    return (digit >= L'0' && digit <= L'9') || digit == 0x00B9 || digit == 0x00B2 || digit == 0x00B3;
+}
+
+wchar_t FileNameUpper(wchar_t c) {
+    // The case pairs of the scripts the program's languages use, folded the way the Windows file
+    // systems fold them (one unit to one unit, nothing language-dependent).
+    if (c >= L'a' && c <= L'z') return static_cast<wchar_t>(c - 0x20);
+    if (c < 0x00E0) return c;
+    if (c <= 0x00FE) return c == 0x00F7 ? c : static_cast<wchar_t>(c - 0x20);
+    if (c == 0x00FF) return 0x0178;
+    if (c >= 0x0100 && c <= 0x017F) {
+        // Latin Extended-A: pairs of capital and small letter; the small one is odd in the first
+        // and third run and even in the second and last.
+        const bool oddSmall = (c <= 0x0137) || (c >= 0x014A && c <= 0x0177);
+        const bool evenSmall = (c >= 0x0139 && c <= 0x0148) || (c >= 0x0179 && c <= 0x017E);
+        if (oddSmall && (c & 1) == 1) return static_cast<wchar_t>(c - 1);
+        if (evenSmall && (c & 1) == 0) return static_cast<wchar_t>(c - 1);
+        return c;
+    }
+    if (c >= 0x03B1 && c <= 0x03CB) return c == 0x03C2 ? 0x03A3 : static_cast<wchar_t>(c - 0x20);  // Greek
+    if (c >= 0x0430 && c <= 0x044F) return static_cast<wchar_t>(c - 0x20);                         // Cyrillic
+    if (c >= 0x0450 && c <= 0x045F) return static_cast<wchar_t>(c - 0x50);
+    return c;
+}
+
+bool SameFileName(std::wstring_view a, std::wstring_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i] && FileNameUpper(a[i]) != FileNameUpper(b[i])) return false;
+    }
+    return true;
+}
+
+const std::wstring* GroupNamedLike(const MacroGroupMap& groups, std::wstring_view groupFileName) {
+    for (const auto& [name, list] : groups) {
+        if (SameFileName(name, groupFileName)) return &name;
+    }
+    return nullptr;
 }
 
 std::optional<fs::path> GroupFilePath(MacroFamily family, const MacroPaths& paths, std::wstring_view groupFileName) {

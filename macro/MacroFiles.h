@@ -105,6 +105,17 @@ bool FileExists(const std::filesystem::path& path);
 // separator, no ":" or other character Windows forbids in file names, no "..", no control
 // character, no device name (CON, NUL, COM1, ...), no trailing dot or blank.
 bool IsSafeFileName(std::wstring_view name);
+// Whether a name opens one of Windows' devices instead of a file: CON, PRN, AUX, NUL, COM0 to
+// COM9, LPT0 to LPT9, CONIN$ and CONOUT$, in any case, with or without an extension, with
+// trailing blanks or dots.
+bool IsDeviceName(std::wstring_view name);
+
+// Whether two file names name the same file on Windows, whose file systems keep the case of a
+// name but ignore it when they look one up ("Games.hex" and "GAMES.HEX" are one file).
+bool SameFileName(std::wstring_view a, std::wstring_view b);
+wchar_t FileNameUpper(wchar_t c);
+// The key of the group whose file name is `groupFileName` but for case, or nullptr.
+const std::wstring* GroupNamedLike(const MacroGroupMap& groups, std::wstring_view groupFileName);
 
 // base/<group folder>/name; nothing when the name is not safe or the family has no group folder.
 std::optional<std::filesystem::path> GroupFilePath(MacroFamily family, const MacroPaths& paths,

@@ -227,7 +227,10 @@ MacroOpStatus MacroLibraryModel::ExportLibrary(const fs::path& path) {
 MacroOpStatus MacroLibraryModel::NewGroup(const std::wstring& name) {
   if (const MacroOpStatus s = CheckGroupName(Family(), name); s != MacroOpStatus::Done) return s;
   const std::wstring file = name + L".hex";
-  if (library_.groups.count(file) != 0) return MacroOpStatus::Ignored;
+  // Windows finds "Games.hex" under "GAMES.hex": a group named like another but for case is that
+  // group, and its file is never written over with an empty one.
+  if (GroupNamedLike(library_.groups, file) != nullptr) return MacroOpStatus::Ignored;
+  if (const auto path = GroupFilePath(Family(), paths_, file); path && FileExists(*path)) return MacroOpStatus::Ignored;
   library_.groups[file];
   const MacroOpStatus saved = Save(file);
   if (saved != MacroOpStatus::Done) library_.groups.erase(file);  // nothing on disk: no group
@@ -251,7 +254,9 @@ MacroOpStatus MacroLibraryModel::ImportGroup(const fs::path& path, std::wstring*
   if (CheckGroupName(Family(), stem) == MacroOpStatus::BadName) return MacroOpStatus::BadName;
   auto bytes = ReadMacroFile(path);
   if (!bytes) return MacroOpStatus::ReadFailed;
-  const std::wstring group = stem + L".hex";
+  // A file named like a group but for case joins that group (its file on Windows).
+  const std::wstring* existing = GroupNamedLike(library_.groups, stem + L".hex");
+  const std::wstring group = existing != nullptr ? *existing : stem + L".hex";
   MacroList records = ParseMacroRecords(*bytes, f.nameBytes, f.dataBytes, f.cutMode);
   MacroList& list = library_.groups[group];
   for (auto& r : records) list.push_back(std::move(r));

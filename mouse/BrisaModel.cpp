@@ -22,7 +22,7 @@ namespace {
 
 std::optional<DriverLedCpiData> ReadSide(const fs::path& folder) {
   if (folder.empty()) return std::nullopt;
-  std::optional<std::vector<std::uint8_t>> bytes = ReadWholeFile(folder / kDriverSideFileName);
+  std::optional<std::vector<std::uint8_t>> bytes = ReadWholeFile(folder / kDriverSideFileName, 4);
   if (!bytes || bytes->size() != 4) return std::nullopt;
   DriverLedCpiData data;
   for (std::size_t i = 0; i < 4; ++i) data.bytes[i] = (*bytes)[i];

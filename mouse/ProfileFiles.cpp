@@ -31,22 +31,32 @@ FileError FromCode(const std::error_code& code) {
 
 class RealFiles final : public ImageFileSystem {
  public:
-  FileError Read(const fs::path& path, std::vector<std::uint8_t>& bytes) override {
+  FileError Read(const fs::path& path, std::vector<std::uint8_t>& bytes, std::size_t limit,
+                 std::uintmax_t* size) override {
     std::error_code error;
     const fs::file_status status = fs::status(path, error);
     if (fs::is_directory(status)) return FileError::Folder;
     if (!fs::exists(status)) return error ? FromCode(error) : FileError::Missing;
+    // The length the file system gives decides before a byte is read or a buffer is made.
+    const std::uintmax_t length = fs::file_size(path, error);
+    if (error) return FileError::Unreadable;
+    if (size != nullptr) *size = length;
+    if (length > limit) return FileError::TooLong;
     errno = 0;
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    std::ifstream in(path, std::ios::binary);
     if (!in) {
       const FileError why = FileErrorFromErrno(errno);
       return why == FileError::None || why == FileError::Other ? FileError::Unreadable : why;
     }
-    const std::streamoff size = in.tellg();
-    if (size < 0) return FileError::Unreadable;
-    std::vector<std::uint8_t> read(static_cast<std::size_t>(size), 0);
-    in.seekg(0);
-    if (size > 0 && !in.read(reinterpret_cast<char*>(read.data()), size)) return FileError::Unreadable;
+    std::vector<std::uint8_t> read(static_cast<std::size_t>(length), 0);
+    if (length > 0 && !in.read(reinterpret_cast<char*>(read.data()), static_cast<std::streamsize>(length))) {
+      return FileError::Unreadable;  // shorter than it said
+    }
+    // A file that grew meanwhile is not taken in part.
+    if (in.peek() != std::ifstream::traits_type::eof()) {
+      if (size != nullptr) *size = length + 1;
+      return length + 1 > limit ? FileError::TooLong : FileError::Unreadable;
+    }
     bytes = std::move(read);
     return FileError::None;
   }
@@ -133,10 +143,10 @@ ImageFileSystem& ProcessImageFiles() {
 
 void SetProcessImageFiles(ImageFileSystem* files) { ProcessFilesSlot().store(files); }
 
-std::optional<std::vector<std::uint8_t>> ReadWholeFile(const fs::path& path) {
+std::optional<std::vector<std::uint8_t>> ReadWholeFile(const fs::path& path, std::size_t limit) {
   if (path.empty()) return std::nullopt;
   std::vector<std::uint8_t> bytes;
-  if (RealImageFiles().Read(path, bytes) != FileError::None) return std::nullopt;
+  if (RealImageFiles().Read(path, bytes, limit, nullptr) != FileError::None) return std::nullopt;
   return bytes;
 }
 
@@ -170,7 +180,14 @@ ImageResult ReadImageFile(device::Family family, const fs::path& path, ImageFile
     return result;
   }
   std::vector<std::uint8_t> bytes;
-  result.file = files.Read(path, bytes);
+  std::uintmax_t size = 0;
+  result.file = files.Read(path, bytes, result.imageBytes, &size);
+  if (result.file == FileError::TooLong) {
+    result.file = FileError::None;
+    result.status = ImageStatus::WrongSize;
+    result.foundBytes = size;
+    return result;
+  }
   if (result.file != FileError::None) {
     result.status = ImageStatus::FileUnreadable;
     return result;

@@ -8,7 +8,7 @@
 // enough detail to tell the user (mouse/ImageFileMessages.h):
 //
 //   SaveDeviceImage      open -> take the image -> wait -> write the file aside, rename it over
-//   WriteImageToDevice   read the file whole -> check its size -> open -> give the image
+//   WriteImageToDevice   check the file's size -> read it whole -> open -> give the image
 //                        (a refused give: open again to tell a refusal from a device that went)
 //
 // Nothing reaches the device unless the file is exactly one image long, and a file is replaced
@@ -45,6 +45,7 @@ enum class FileError {
   DiskFull,      // no space left on the medium
   ReadOnly,      // a read-only medium
   Unreadable,    // opened, but the bytes could not be read
+  TooLong,       // longer than the reader takes: not read
   Other,
 };
 
@@ -56,8 +57,10 @@ FileError FileErrorFromErrno(int error);
 class ImageFileSystem {
  public:
   virtual ~ImageFileSystem() = default;
-  // The whole file into `bytes`, or why not.
-  virtual FileError Read(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes) = 0;
+  // The whole file into `bytes`, or why not. A file longer than `limit` is not read, and nothing
+  // is allocated for it: the answer is TooLong, and `size` (when given) holds its length.
+  virtual FileError Read(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes, std::size_t limit,
+                         std::uintmax_t* size) = 0;
   // Creates `path`, which does not exist yet, and writes every byte to the medium. On failure
   // whatever was created is left for the caller to remove.
   virtual FileError Create(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) = 0;
@@ -72,8 +75,13 @@ ImageFileSystem& RealImageFiles();
 ImageFileSystem& ProcessImageFiles();
 void SetProcessImageFiles(ImageFileSystem* files);
 
-// The whole file, or nothing when it cannot be opened or read (a folder cannot).
-std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::path& path);
+// Longest file ReadWholeFile takes unless told: far beyond every image and side file.
+inline constexpr std::size_t kWholeFileLimitBytes = 1u << 20;
+
+// The whole file, or nothing when it cannot be opened or read (a folder cannot) or is longer than
+// `limit` bytes (then it is not read at all).
+std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::path& path,
+                                                       std::size_t limit = kWholeFileLimitBytes);
 // Replaces the file whole or not at all: the bytes go to a new file beside it, which is then
 // renamed over it. On failure the new file is removed and an earlier file of that name is kept.
 FileError WriteFileAside(ImageFileSystem& files, const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
@@ -100,7 +108,7 @@ struct ImageResult {
   ImageTransfer transfer = ImageTransfer::Import;
   device::Family family = device::Family::Velk;
   FileError file = FileError::None;  // FileUnreadable, FileNotWritten
-  std::size_t foundBytes = 0;        // WrongSize: the file's length
+  std::uintmax_t foundBytes = 0;     // WrongSize: the file's length
   std::size_t imageBytes = 0;        // the family's image size
   std::filesystem::path path;
 
@@ -125,7 +133,8 @@ struct ImageDevice {
   std::chrono::milliseconds settle{100};
 };
 
-// Reads `path` whole and checks that it is one image of `family` long. On success `image` holds it.
+// Checks that `path` is one image of `family` long and reads it. A longer file is refused from its
+// size alone, before anything is read. On success `image` holds it.
 ImageResult ReadImageFile(device::Family family, const std::filesystem::path& path, ImageFileSystem& files,
                           std::vector<std::uint8_t>& image);
 

@@ -44,6 +44,9 @@ struct MouseSession {
   // Dorn and Quill write an image only while their page counts as connected (the device is not
   // opened again for it).
   bool connected = true;
+  // An unusable configuration gets the default profile 1 written. False right after an import:
+  // the page asks the user first.
+  bool recoverUnusable = true;
 
   DeviceOpen Open() const { return {ids, fireMacroFlag}; }
   PointerSettings& Pointer() const;
@@ -55,6 +58,7 @@ enum class ConnectOutcome {
   NotPresent,             // the device did not open; disable the page
   RecoveredWithDefaults,  // unusable configuration: the default profile 1 was written instead;
                           // leave the page as it is (the device restarts and arrives again)
+  Unusable,               // unusable configuration, nothing written (recoverUnusable false)
 };
 
 struct ConnectResult {

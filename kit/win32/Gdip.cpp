@@ -1,5 +1,7 @@
 #include "kit/win32/Gdip.h"
 
+#include "kit/FileLimits.h"
+
 #include <algorithm>
 #include <cwctype>
 #include <mutex>
@@ -138,7 +140,9 @@ std::unique_ptr<Image> Image::FromFile(const std::wstring& path) {
   if (file == INVALID_HANDLE_VALUE) return nullptr;
   std::vector<BYTE> bytes;
   LARGE_INTEGER size{};
-  bool ok = GetFileSizeEx(file, &size) && size.QuadPart > 0 && size.QuadPart < (256LL << 20);
+  // A longer file is refused from its size, before a buffer is made for it.
+  bool ok = GetFileSizeEx(file, &size) && size.QuadPart > 0 &&
+            static_cast<unsigned long long>(size.QuadPart) <= kSkinFileLimitBytes;
   if (ok) {
     bytes.resize(static_cast<size_t>(size.QuadPart));
     DWORD read = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <thread>
+#include <utility>
 
 #include "app/Localisation.h"
 #include "app/MainFrame.h"
@@ -160,8 +161,16 @@ app::DeviceRead BrisaSettingPage::ReadFromDevice() {
   pm::BrisaSession session = Session();
   // After an image write the device is given time to come back.
   if (afterImageWrite_.exchange(false) && !pm::ReopenAfterImageWrite(library_, session)) return read;
+  // Right after an import the device's settings are the file's: a device that cannot use them is
+  // not put back to its defaults unasked.
+  std::filesystem::path imported;
+  {
+    std::lock_guard<std::mutex> lock(importMutex_);
+    imported = std::exchange(importToCheck_, {});
+  }
   pm::BrisaConnectResult result;
-  std::unique_ptr<app::FreshModel> fresh = ConnectFresh(session, restores_.load(), result);
+  std::unique_ptr<app::FreshModel> fresh =
+      ConnectFresh(session, imported.empty() ? restores_.load() : pm::kBrisaRecoveryLimit, result);
   restores_ += result.restores;
   if (result.hostBytes) SetOpenBytes(*result.hostBytes);
   switch (result.outcome) {
@@ -180,6 +189,14 @@ app::DeviceRead BrisaSettingPage::ReadFromDevice() {
       }
       return read;
     case pm::BrisaConnectOutcome::GaveUp:
+      if (!imported.empty()) {
+        BrisaSettingPage* self = this;
+        OfferDefaultsAfterImport(imported, [self] {
+          self->RequestCommand(static_cast<int>(pm::BrisaCommand::RestoreProfile1));
+        });
+        read.outcome = app::ReadOutcome::Unusable;
+        return read;
+      }
       // Told once; the page stays disabled until the device is read again.
       if (!toldUnusable_.exchange(true)) TellUser(brisa_text::kStaysUnusable);
       return read;
@@ -211,6 +228,10 @@ app::CommandResult BrisaSettingPage::RunCommand(int code) {
   }
   if (lastOutcome_.hostBytes) SetOpenBytes(*lastOutcome_.hostBytes);
   if (lastOutcome_.imageWritten) {
+    if (code == static_cast<int>(pm::BrisaCommand::ImportImage)) {
+      std::lock_guard<std::mutex> lock(importMutex_);
+      importToCheck_ = commandImagePath_;
+    }
     afterImageWrite_ = true;
     return {true, true};
   }

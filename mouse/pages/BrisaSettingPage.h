@@ -18,8 +18,10 @@
 #pragma once
 
 #include <atomic>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -162,6 +164,10 @@ class BrisaSettingPage : public app::DevicePage {
   std::atomic<bool> afterImageWrite_{false};  // the next connect waits for the device to answer
   std::atomic<int> restores_{0};              // default images written since the last good read
   std::atomic<bool> toldUnusable_{false};
+  // The file of an import the device took, until the read after it has seen whether the device
+  // can use it (device workers, one after the other).
+  std::mutex importMutex_;
+  std::filesystem::path importToCheck_;
   halvren::mouse::BrisaCommandOutcome lastOutcome_;  // device worker, while a command runs
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <thread>
+#include <utility>
 
 #include "app/Localisation.h"
 #include "app/MainFrame.h"
@@ -263,9 +264,24 @@ app::DeviceRead MouseSettingPage::ReadFromDevice() {
   pm::MouseDevice* device = Device();
   if (OpenDevice() != 0 || device == nullptr) return read;
   auto fresh = std::make_unique<FreshMouseModel>(pm::EmptyModel(description_.family));
-  const pm::ConnectResult connect = pm::ReadMouseDevice(fresh->model, *device, Session());
+  pm::MouseSession session = Session();
+  // Right after an import the device's settings are the file's: a device that cannot use them is
+  // not put back to its defaults unasked.
+  std::filesystem::path imported;
+  {
+    std::lock_guard<std::mutex> lock(importMutex_);
+    imported = std::exchange(importToCheck_, {});
+  }
+  session.recoverUnusable = imported.empty();
+  const pm::ConnectResult connect = pm::ReadMouseDevice(fresh->model, *device, session);
   switch (connect.outcome) {
     case pm::ConnectOutcome::NotPresent: return read;
+    case pm::ConnectOutcome::Unusable: {
+      MouseSettingPage* self = this;
+      OfferDefaultsAfterImport(imported, [self] { self->OnResetButton(1); });
+      read.outcome = app::ReadOutcome::Unusable;
+      return read;
+    }
     case pm::ConnectOutcome::RecoveredWithDefaults:
       // The device's own settings are unusable. The default profile was written and the device
       // restarts and is read after its return, unless no usable default image was found.
@@ -287,6 +303,10 @@ app::CommandResult MouseSettingPage::RunCommand(int code) {
   pm::MouseDevice* device = Device();
   if (device == nullptr) return {false, false};
   const pm::CommandOutcome outcome = pm::RunMouseCommand(code, commandModel_, state_, *device, Session());
+  if (code == description_.commands.importImage && outcome.succeeded) {
+    std::lock_guard<std::mutex> lock(importMutex_);
+    importToCheck_ = state_.imagePath;
+  }
   if (outcome.clearPollingIcons) {
     MouseSettingPage* self = this;
     PostToUi([self] { self->ShowPollingLevel(-1); });

@@ -11,7 +11,9 @@
 
 #include <array>
 #include <atomic>
+#include <filesystem>
 #include <memory>
+#include <mutex>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -209,6 +211,10 @@ class MouseSettingPage : public app::DevicePage {
   std::unique_ptr<halvren::macro::MacroDevicePort> macroPort_;
   halvren::macro::pages::MacroManagerPage* macroPage_ = nullptr;  // owned by the control tree
   halvren::keys::FireKeyEdit* recoil_ = nullptr;                   // owned by the control tree
+  // The file of an import the device took, until the read after it has seen whether the device
+  // can use it (device workers, one after the other).
+  std::mutex importMutex_;
+  std::filesystem::path importToCheck_;
 };
 
 }  // namespace mousepage

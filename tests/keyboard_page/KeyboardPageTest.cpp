@@ -74,6 +74,16 @@ kit::Control* In(kit::Window& w, const std::wstring& name) {
 class TestKeyboardPage : public CDialogKeySetting {
  public:
   using CDialogKeySetting::CDialogKeySetting;
+  int Reads() const { return reads_; }
+
+ protected:
+  void AdoptModel(std::unique_ptr<app::FreshModel> model) override {
+    ++reads_;
+    CDialogKeySetting::AdoptModel(std::move(model));
+  }
+
+ private:
+  int reads_ = 0;
 };
 
 class KeyboardPageTest : public ::testing::Test {
@@ -453,6 +463,35 @@ TEST_F(KeyboardPageTest, ASavedImageImportsBack) {
       std::chrono::seconds(20)))
       << "the page read the keyboard back";
   EXPECT_EQ(DeviceImage(), saved);
+  EXPECT_TRUE(messages.empty());
+}
+
+// The keyboard takes any image of its length (another family's too) and opens with it: the page
+// reads it back as it reads any import, without a question, and the reset button brings the
+// default image back.
+TEST_F(KeyboardPageTest, AnotherDevicesImageIsReadBackAndTheDefaultRestoresIt) {
+  ASSERT_TRUE(OpenPage());
+  RecordMessages();
+  auto& dialogs = static_cast<platform::ScriptedFileDialogs&>(platform::SystemFileDialogs());
+  auto read = [](const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  const std::vector<std::uint8_t> velk = read(programDir / "VLDXVelkBData_Cfg2.bin");
+  ASSERT_EQ(velk.size(), 2048u);
+  dialogs.QueueAnswer(Wide((programDir / "VLDXVelkBData_Cfg2.bin").string()));
+  const int readsBefore = page->Reads();
+  ASSERT_TRUE(ClickOn(L"import_data_Tarn"));
+  ASSERT_TRUE(backend->PumpUntil([&] { return page->Reads() > readsBefore && !frame->JobRunning() && RootEnabled(); },
+                                 std::chrono::seconds(20)));
+  EXPECT_EQ(DeviceImage(), emu::Image(velk.begin(), velk.end()));
+  EXPECT_EQ(page->GetConnected(), 1);
+  EXPECT_TRUE(messages.empty());
+
+  ASSERT_TRUE(ClickOn(L"reset_data_Tarn"));
+  ASSERT_TRUE(backend->PumpUntil([&] { return !frame->JobRunning() && RootEnabled() && Find(L"KB_3B")->GetText() == L"A"; },
+                                 std::chrono::seconds(20)));
+  EXPECT_EQ(DeviceImage(), emu::Image(read(programDir / "DefaultData_1.bin")));
   EXPECT_TRUE(messages.empty());
 }
 

@@ -1,7 +1,13 @@
 // The text table and language files: lookup at draw time, language switches, faulty files.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <random>
+
 #include "KitTestSupport.h"
+#include "kit/FileLimits.h"
 
 namespace {
 
@@ -98,6 +104,48 @@ TEST_P(KitBadLanguage, LeavesTheTableAsItWasAndSaysWhy) {
 INSTANTIATE_TEST_SUITE_P(Files, KitBadLanguage,
                          ::testing::Values(BadLanguage{L"Missing.xml", L"Missing.xml"},
                                            BadLanguage{L"Broken.xml", L"Broken.xml(5"}));
+
+// A language (or layout) file longer than the kit reads is refused from its length: a huge sparse
+// file is neither read nor given a buffer, and the message says why.
+TEST_F(KitTest, AFileLongerThanTheKitReadsIsRefusedUnread) {
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("halvren-kit-huge-" + std::to_string(std::random_device{}()) + ".xml");
+  std::ofstream(file, std::ios::binary) << "<Language><Text id=\"*088\" value=\"Huge\"/></Language>";
+  std::filesystem::resize_file(file, std::uintmax_t{1} << 42);
+  kit::TextTable table;
+  table.Set(L"*088", L"Halvren");
+  kit::XmlError error;
+  EXPECT_FALSE(table.LoadFile(kit::FromUtf8(file.string()), &error));
+  EXPECT_NE(error.message.find(L"longer than"), std::wstring::npos) << kit::ToUtf8(error.message);
+  EXPECT_EQ(table.Get(L"*088"), L"Halvren");
+  EXPECT_EQ(kit::ReadFileBytes(kit::FromUtf8(file.string())), std::nullopt);
+  std::filesystem::resize_file(file, 60);
+  EXPECT_EQ(kit::ReadFileBytes(kit::FromUtf8(file.string()), 59), std::nullopt);
+  EXPECT_EQ(kit::ReadFileBytes(kit::FromUtf8(file.string()), 60).value_or("").size(), 60u);
+  std::filesystem::remove(file);
+}
+
+// Numbers of a layout: anything a long long cannot hold is no number (a digit more once overflowed).
+TEST(KitNumbers, ParseWholeNumbersWithinALongLong) {
+  struct Case {
+    const wchar_t* text;
+    std::optional<long long> value;
+  };
+  const Case cases[] = {
+      {L"12", 12},
+      {L"-7", -7},
+      {L"+3", 3},
+      {L"9223372036854775807", 9223372036854775807LL},
+      {L"9223372036854775808", std::nullopt},
+      {L"999999999999999999", 999999999999999999LL},
+      {L"9999999999999999999", std::nullopt},
+      {L"66666666666666666666666666666666", std::nullopt},
+      {L"", std::nullopt},
+      {L"-", std::nullopt},
+      {L"1 ", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(kit::ParseInt(c.text), c.value) << kit::ToUtf8(c.text);
+}
 
 TEST_F(KitTest, LanguageManagerIsMadeOnceWithTheFirstFile) {
   kit::LanguageManager& first = kit::LanguageManager::Obtain(L"English.xml");

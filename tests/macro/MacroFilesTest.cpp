@@ -350,7 +350,8 @@ TEST_F(MacroFilesTest, GroupNamesThatWouldLeaveTheGroupFolderAreRefused) {
     MacroLibrary lib(MacroFamily::Velk);
     for (const std::wstring name : {L"..\\keep.hex", L"../keep.hex", L"..", L"a..b.hex", L"sub\\x.hex", L"sub/x.hex",
                                      L"C:\\x.hex", L"x:stream.hex", L"", L"CON", L"nul.hex", L"trail.", L"tab\tname.hex",
-                                     L"what?.hex"}) {
+                                     L"what?.hex", L"CONIN$.hex", L"conout$", L"COM0.hex", L"Lpt9 .hex",
+                                     L"aux . hex"}) {
         EXPECT_FALSE(IsSafeFileName(name)) << WideToUtf8(name);
         EXPECT_FALSE(GroupFilePath(MacroFamily::Velk, paths_, name).has_value());
         lib.groups[name];

@@ -2,6 +2,8 @@
 // disk compared byte for byte with what the file code writes for the expected library.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,17 @@ TEST(MacroPageNames, TypedNamesAreCheckedForTheFieldAndAsFileNames) {
       {MacroFamily::Velk, L"CON", MacroOpStatus::Done, MacroOpStatus::BadName},
       {MacroFamily::Velk, L"com1", MacroOpStatus::Done, MacroOpStatus::BadName},
       {MacroFamily::Velk, L"c:x", MacroOpStatus::Done, MacroOpStatus::BadName},
+      {MacroFamily::Velk, L"CONIN$", MacroOpStatus::Done, MacroOpStatus::BadName},
+      {MacroFamily::Velk, L"conout$", MacroOpStatus::Done, MacroOpStatus::BadName},
+      {MacroFamily::Velk, L"Com0", MacroOpStatus::Done, MacroOpStatus::BadName},
+      {MacroFamily::Velk, L"LPT0", MacroOpStatus::Done, MacroOpStatus::BadName},
+      {MacroFamily::Velk, L"aux.txt", MacroOpStatus::Done, MacroOpStatus::BadName},
+      {MacroFamily::Velk, L"Con .x", MacroOpStatus::Done, MacroOpStatus::BadName},
+      {MacroFamily::Brisa, L"CONOUT$ .hex", MacroOpStatus::Done, MacroOpStatus::BadName},
+      {MacroFamily::Velk, L"com\u00B9", MacroOpStatus::Done, MacroOpStatus::BadName},
+      {MacroFamily::Velk, L"CONSOLE", MacroOpStatus::Done, MacroOpStatus::Done},
+      {MacroFamily::Velk, L"com10", MacroOpStatus::Done, MacroOpStatus::Done},
+      {MacroFamily::Velk, L"conin", MacroOpStatus::Done, MacroOpStatus::Done},
       {MacroFamily::Quill, L"Games", MacroOpStatus::Done, MacroOpStatus::Done},
   };
   for (const auto& c : cases) {
@@ -151,6 +164,62 @@ TEST_F(MacroPageModelTest, FolderPageGroupsAndMacrosEachLeaveTheirGroupFile) {
   reload.Load();
   EXPECT_EQ(again.groups.count(L"Games.hex"), 0u) << "a deleted group does not come back";
   EXPECT_EQ(again.groups.count(L"Work.hex"), 1u);
+}
+
+// Windows opens "Games.hex" for "GAMES.hex": a group named like another but for case is that
+// group. A new group of that name leaves the group and its file as they are, and a group file of
+// that name joins the group instead of replacing its file with the imported macros alone.
+TEST_F(MacroPageModelTest, GroupNamesDifferingOnlyByCaseAreOneGroup) {
+  std::filesystem::create_directories(GroupPath(""));
+  const auto games = FileOf({{L"Jump", {0x82, 0x2C, 0x02, 0x2C, 0xFC, 0x00}}});
+  WriteAll(GroupPath("Games.hex"), games);
+  MacroLibraryModel model(library, MacroPageKind::Folder, Paths());
+  model.Load();
+  ASSERT_EQ(library.groups.size(), 1u);
+
+  for (const std::wstring name : {L"GAMES", L"games", L"gAmEs"}) {
+    EXPECT_EQ(model.NewGroup(name), MacroOpStatus::Ignored) << WideToUtf8(name);
+  }
+  EXPECT_EQ(library.groups.size(), 1u);
+  EXPECT_EQ(library.groups[L"Games.hex"].size(), 1u);
+  EXPECT_EQ(ReadAll(GroupPath("Games.hex")), games) << "the group's file is not replaced";
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(GroupPath("")), {}), 1) << "no second file";
+
+  // A group file on disk that the page has not read yet is not written over either.
+  WriteAll(GroupPath("Later.hex"), games);
+  EXPECT_EQ(model.NewGroup(L"Later"), MacroOpStatus::Ignored);
+  EXPECT_EQ(ReadAll(GroupPath("Later.hex")), games);
+
+  // Cyrillic and accented names fold the same way.
+  EXPECT_EQ(model.NewGroup(L"\u0418\u0433\u0440\u044B \u00E9"), MacroOpStatus::Done);
+  EXPECT_EQ(model.NewGroup(L"\u0438\u0413\u0420\u042B \u00C9"), MacroOpStatus::Ignored);
+
+  const auto shared = scratch.path() / "outside";
+  std::filesystem::create_directories(shared);
+  WriteAll(shared / "GAMES.HEX", FileOf({{L"Duck", {0x82, 0xE0, 0x02, 0xE0, 0xFC, 0x00}}}));
+  std::wstring joined;
+  EXPECT_EQ(model.ImportGroup(shared / "GAMES.HEX", &joined), MacroOpStatus::Done);
+  EXPECT_EQ(joined, L"Games.hex") << "the existing group";
+  ASSERT_EQ(library.groups[L"Games.hex"].size(), 2u);
+  EXPECT_EQ(ReadAll(GroupPath("Games.hex")),
+            FileOf({{L"Jump", {0x82, 0x2C, 0x02, 0x2C, 0xFC, 0x00}}, {L"Duck", {0x82, 0xE0, 0x02, 0xE0, 0xFC, 0x00}}}));
+  EXPECT_FALSE(std::filesystem::exists(GroupPath("GAMES.HEX")));
+  EXPECT_EQ(library.groups.count(L"GAMES.HEX"), 0u);
+}
+
+TEST(MacroFileNames, CompareAsWindowsFileSystemsDo) {
+  struct Case {
+    const wchar_t* a;
+    const wchar_t* b;
+    bool same;
+  };
+  const Case cases[] = {
+      {L"Games.hex", L"GAMES.HEX", true},   {L"Games.hex", L"Games.hex ", false}, {L"a", L"b", false},
+      {L"\u00E9\u00FF", L"\u00C9\u0178", true}, {L"\u0101\u013A\u017E", L"\u0100\u0139\u017D", true},
+      {L"\u03C3\u03C2", L"\u03A3\u03A3", true}, {L"\u0451\u044F", L"\u0401\u042F", true},
+      {L"\u00F7", L"\u00D7", false},       {L"ss", L"\u00DF", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SameFileName(c.a, c.b), c.same) << WideToUtf8(c.a) << " / " << WideToUtf8(c.b);
 }
 
 TEST_F(MacroPageModelTest, DamagedLibraryAndGroupFilesLoadAndAreReported) {

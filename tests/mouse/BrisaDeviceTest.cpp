@@ -374,6 +374,12 @@ TEST(BrisaSideFile, IsReadFromTheMacroFolderThenTheProgramFolderElseDefaults) {
     if (!c.inProgram.empty()) WriteBytes(program / kDriverSideFileName, c.inProgram);
     EXPECT_EQ(ReadDriverSideFile(macros, program).bytes, c.expected);
   }
+  // A huge (sparse) side file counts as none and is not read.
+  WriteBytes(program / kDriverSideFileName, {0x05, 0x06, 0x07, 0x08});
+  std::ofstream(macros / kDriverSideFileName, std::ios::binary).close();
+  fs::resize_file(macros / kDriverSideFileName, std::uintmax_t{1} << 42);
+  EXPECT_EQ(ReadDriverSideFile(macros, program).bytes, (std::array<std::uint8_t, 4>{0x05, 0x06, 0x07, 0x08}));
+  fs::remove(macros / kDriverSideFileName);
   // Written whole into the macro folder, which is made when it is missing; nothing is left beside it.
   const fs::path fresh = state.path() / "new" / "macros";
   ASSERT_TRUE(WriteDriverSideFile(fresh, DriverLedCpiData{{0x02, 0x0C, 0xFF, 0x28}}));

@@ -67,9 +67,10 @@ class FailingFiles final : public ImageFileSystem {
   bool createHalfFirst = true;  // write half the bytes to the medium before failing
   FileError renameError = FileError::None;
 
-  FileError Read(const fs::path& path, std::vector<std::uint8_t>& bytes) override {
+  FileError Read(const fs::path& path, std::vector<std::uint8_t>& bytes, std::size_t limit,
+                 std::uintmax_t* size) override {
     if (readError != FileError::None) return readError;
-    return RealImageFiles().Read(path, bytes);
+    return RealImageFiles().Read(path, bytes, limit, size);
   }
   FileError Create(const fs::path& path, std::span<const std::uint8_t> bytes) override {
     if (createError == FileError::None) return RealImageFiles().Create(path, bytes);

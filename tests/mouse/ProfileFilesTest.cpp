@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "device/ImageFamilies.h"
 #include "mouse/ProfileFiles.h"
 
 namespace {
@@ -69,6 +70,37 @@ TEST_F(MouseProfileFilesTest, ReadingAMissingFileFailsAndAnEmptyFileIsEmpty) {
   const auto empty = ReadWholeFile(dir / "empty.bin");
   ASSERT_TRUE(empty);
   EXPECT_TRUE(empty->empty());
+}
+
+// A file longer than an image is refused from its length, before a byte is read or a buffer made
+// for it: a huge sparse file neither costs its length in memory nor ends in a failed allocation.
+TEST_F(MouseProfileFilesTest, AFileLongerThanTheImageIsRefusedFromItsLengthAlone) {
+  using halvren::device::Family;
+  const std::uintmax_t kHuge = std::uintmax_t{1} << 42;  // 4 TiB, sparse: no block is written
+  for (const Family family : {Family::Velk, Family::Brisa_Driver, Family::Tarn}) {
+    const std::size_t imageBytes = halvren::device::ImageOf(family).imageBytes;
+    for (const std::uintmax_t length : {std::uintmax_t{imageBytes} + 1, std::uintmax_t{1} << 30, kHuge}) {
+      SCOPED_TRACE(std::to_string(static_cast<int>(family)) + " " + std::to_string(length));
+      const fs::path file = dir / "long.bin";
+      std::ofstream(file, std::ios::binary).close();
+      fs::resize_file(file, length);
+      std::vector<std::uint8_t> image(3, 0x5A);
+      const ImageResult result = ReadImageFile(family, file, RealImageFiles(), image);
+      EXPECT_EQ(result.status, ImageStatus::WrongSize);
+      EXPECT_EQ(result.foundBytes, length);
+      EXPECT_EQ(result.imageBytes, imageBytes);
+      EXPECT_EQ(image, std::vector<std::uint8_t>(3, 0x5A)) << "nothing read";
+      fs::remove(file);
+    }
+  }
+  const fs::path huge = dir / "huge.bin";
+  std::ofstream(huge, std::ios::binary).close();
+  fs::resize_file(huge, kHuge);
+  EXPECT_EQ(ReadWholeFile(huge), std::nullopt);
+  EXPECT_EQ(ReadWholeFile(huge, 16), std::nullopt);
+  fs::resize_file(huge, 16);
+  EXPECT_EQ(ReadWholeFile(huge, 16), std::vector<std::uint8_t>(16, 0));
+  EXPECT_EQ(ReadWholeFile(huge, 15), std::nullopt);
 }
 
 TEST(MouseDefaultImages, AreTheFamilysFilesInTheProgramFolder) {

@@ -32,8 +32,9 @@ class FailingFiles final : public pm::ImageFileSystem {
   pm::FileError readError = pm::FileError::None;
   pm::FileError createError = pm::FileError::None;
 
-  pm::FileError Read(const fs::path& path, std::vector<std::uint8_t>& bytes) override {
-    return readError != pm::FileError::None ? readError : pm::RealImageFiles().Read(path, bytes);
+  pm::FileError Read(const fs::path& path, std::vector<std::uint8_t>& bytes, std::size_t limit,
+                     std::uintmax_t* size) override {
+    return readError != pm::FileError::None ? readError : pm::RealImageFiles().Read(path, bytes, limit, size);
   }
   pm::FileError Create(const fs::path& path, std::span<const std::uint8_t> bytes) override {
     if (createError == pm::FileError::None) return pm::RealImageFiles().Create(path, bytes);
@@ -71,6 +72,13 @@ const PageFileCase kCases[] = {
        return std::optional<fs::path>(root / "short.bin");
      },
      t::kWrongSize, {L"1000", L"2048"}},
+    {"import of a huge sparse file", L"import_data_Velk",
+     [](const fs::path& root, const fs::path&, FailingFiles&) {
+       Write(root / "huge.bin", 0, 0);
+       fs::resize_file(root / "huge.bin", std::uintmax_t{1} << 42);  // refused by its length, never read
+       return std::optional<fs::path>(root / "huge.bin");
+     },
+     t::kWrongSize, {L"4398046511104", L"2048"}},
     {"import of an empty file", L"import_data_Velk",
      [](const fs::path& root, const fs::path&, FailingFiles&) {
        Write(root / "empty.bin", 0, 0);
