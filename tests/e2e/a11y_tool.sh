@@ -83,11 +83,12 @@ done
 # The device selector: the combo's value and its list with the chosen row selected.
 line="$(grep -m1 'combo box "Device"' "$tree" || true)"
 echo "  $line"
-grep -q '= "Velk"' <<<"$line" || { echo "the device selector does not show Velk"; fail=yes; }
+# A connected device's entry carries the mark " (connected)"; every emulated device is plugged here.
+grep -q '= "Velk (connected)"' <<<"$line" || { echo "the device selector does not show Velk as connected"; fail=yes; }
 for device in Velk Dorn Quill Brisa "Brisa Driver" Tarn; do
-  grep -q "list item \"$device\"" "$tree" || { echo "no device \"$device\" in the selector's list"; fail=yes; }
+  grep -qE "list item \"$device( \(connected\))?\"" "$tree" || { echo "no device \"$device\" in the selector's list"; fail=yes; }
 done
-grep -m1 'list item "Velk"' "$tree" | grep -qE '[[ ]selected[] ]' || { echo "Velk is not the selected device"; fail=yes; }
+grep -m1 'list item "Velk (connected)"' "$tree" | grep -qE '[[ ]selected[] ]' || { echo "Velk is not the selected device"; fail=yes; }
 # The language options, English chosen.
 mapfile -t languages < <(sed -n 's/.*<Text id="\*\(20[012]\|92[0-6]\)" value="\([^"]*\)".*/\2/p' "$top/res/Skin/Languages/English.xml")
 [[ ${#languages[@]} -eq 10 ]] || { echo "${#languages[@]} language names in English.xml"; exit 1; }
