@@ -90,7 +90,8 @@ class DevicePage : public kit::Container, public kit::INotifyUI, public kit::IDi
   // Runs command `code` (prepared by BeginCommand) and hands its result to the UI thread.
   void RunDeviceCommand(int code);
   // InitMCUDevice again with the arguments of the last connect (removal check); 0 = still there.
-  std::int32_t ProbeDevice();
+  // A family that opens its device itself (not through OpenDevice) answers with its own open.
+  virtual std::int32_t ProbeDevice();
 
   // --- UI thread: the main window's bookkeeping of connects, commands and restarts
   // A connect of this page is running (on a worker); arrivals meanwhile are remembered.

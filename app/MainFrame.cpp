@@ -144,6 +144,9 @@ void MainFrame::InitWindow() {
   auto* tabs = dynamic_cast<kit::TabLayout*>(FindControl(L"tab_switch"));
   if (deviceCombo != nullptr && tabs != nullptr && deviceCombo->GetCurSel() < 0)
     deviceCombo->SelectItem(tabs->GetCurSel(), false);
+  if (deviceCombo != nullptr) {
+    for (int i = 0; i < deviceCombo->GetCount(); ++i) deviceItemTexts_.push_back(deviceCombo->GetItem(i)->GetText());
+  }
 
   // 4. Centred and shown.
   CenterWindow();
@@ -187,6 +190,7 @@ void MainFrame::Notify(kit::Notification& msg) {
     if (msg.From(L"language_combo")) {
       SelectLanguageByList(dynamic_cast<kit::Combo*>(msg.sender));
     } else if (msg.From(L"device_combo")) {
+      deviceChosen_ = true;
       auto* combo = dynamic_cast<kit::Combo*>(msg.sender);
       auto* tabs = dynamic_cast<kit::TabLayout*>(FindControl(L"tab_switch"));
       if (combo != nullptr && tabs != nullptr) tabs->SelectItem(combo->GetCurSel());
@@ -209,7 +213,66 @@ void MainFrame::Notify(kit::Notification& msg) {
       return;
     }
   }
-  if (msg.Is(kit::notify::kWindowInit)) StartDeviceJob(JobMode::ConnectAll, &ConnectAllJob, 0);
+  if (msg.Is(kit::notify::kWindowInit)) {
+    StartDeviceJob(JobMode::ConnectAll, &ConnectAllJob, 0);
+    startToken_ = jobToken_;
+    return;
+  }
+  // A page's device was read or lost: the selector's marks follow once the pages have heard it.
+  for (Family family : dev::kAllFamilies) {
+    const dev::FamilyNotifications& names = dev::NotificationsOf(family);
+    if (msg.Is(names.read) || msg.Is(names.connectError)) {
+      pm_.Post([this] { MarkConnectedDevices(); });
+      return;
+    }
+  }
+}
+
+std::optional<Family> MainFrame::FamilyOfDeviceItem(int index) const {
+  auto* combo = dynamic_cast<kit::Combo*>(FindControl(L"device_combo"));
+  kit::ListLabelElement* item = combo != nullptr ? combo->GetItem(index) : nullptr;
+  if (item == nullptr) return std::nullopt;
+  for (Family family : dev::kAllFamilies) {
+    if (kit::EqualsNoCase(item->GetUserData(), kit::FromUtf8(std::string(dev::Info(family).tag)))) return family;
+  }
+  return std::nullopt;
+}
+
+void MainFrame::MarkConnectedDevices() {
+  auto* combo = dynamic_cast<kit::Combo*>(FindControl(L"device_combo"));
+  if (combo == nullptr) return;
+  for (int i = 0; i < combo->GetCount() && i < static_cast<int>(deviceItemTexts_.size()); ++i) {
+    const std::optional<Family> family = FamilyOfDeviceItem(i);
+    const DevicePage* page = family ? GetPage(*family) : nullptr;
+    const bool connected = page != nullptr && page->GetConnected() == 1;
+    // The mark is a text id looked up when drawn, so it follows the language.
+    const std::wstring text = deviceItemTexts_[static_cast<std::size_t>(i)] + (connected ? L" %{*301}" : L"");
+    kit::ListLabelElement* item = combo->GetItem(i);
+    if (item->GetText() != text) item->SetText(text);
+    // Screen readers and automation keep finding the entry by the device's name; the mark is its
+    // description.
+    item->SetAccessibleName(deviceItemTexts_[static_cast<std::size_t>(i)]);
+    item->SetToolTip(connected ? L"%{*301}" : L"");
+  }
+  combo->Invalidate();
+}
+
+void MainFrame::ShowAConnectedDevice() {
+  auto* combo = dynamic_cast<kit::Combo*>(FindControl(L"device_combo"));
+  auto* tabs = dynamic_cast<kit::TabLayout*>(FindControl(L"tab_switch"));
+  if (combo == nullptr || tabs == nullptr || deviceChosen_) return;
+  const auto* shown = dynamic_cast<const DevicePage*>(tabs->GetItemAt(tabs->GetCurSel()));
+  if (shown != nullptr && shown->GetConnected() == 1) return;
+  for (int i = 0; i < combo->GetCount(); ++i) {
+    const std::optional<Family> family = FamilyOfDeviceItem(i);
+    DevicePage* page = family ? GetPage(*family) : nullptr;
+    if (page == nullptr || page->GetConnected() != 1) continue;
+    const int tab = tabs->GetItemIndex(page);
+    if (tab < 0) continue;
+    combo->SelectItem(i, false);
+    tabs->SelectItem(tab);
+    return;
+  }
 }
 
 void MainFrame::StartDeviceJob(JobMode mode, JobBody body, int param) {
@@ -372,6 +435,11 @@ std::intptr_t MainFrame::HandleMessage(std::uint32_t msg, std::uintptr_t wParam,
       progress_ = nullptr;
     }
     JoinFinishedWorkers();
+    MarkConnectedDevices();
+    if (wParam != 0 && wParam == startToken_) {
+      startToken_ = 0;
+      ShowAConnectedDevice();
+    }
   }
   if (std::optional<std::wstring_view> name = dev::NotificationForMessage(msg)) {
     pm_.SendNotify(nullptr, *name, 0, 0, true);

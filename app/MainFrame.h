@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -96,8 +97,16 @@ class MainFrame : public kit::Window {
   DevicePage* GetPage(Family family) const { return pages_[halvren::device::FamilyIndex(family)]; }
   halvren::device::DLLFunctionManager& Devices() const { return devices_; }
   const std::filesystem::path& ProgramFolder() const { return programFolder_; }
+  // The device selector's items: each connected device's item carries the "connected" mark.
+  void MarkConnectedDevices();
 
  private:
+  // After the start-up connect: when the selected device is not connected but another is, the
+  // selector and the page follow the first connected one (in the selector's order), unless the
+  // user has chosen a device meanwhile.
+  void ShowAConnectedDevice();
+  // The family of the selector's item (its user data is the family tag), if any.
+  std::optional<Family> FamilyOfDeviceItem(int index) const;
   int LanguageOptionCount() const;
   void JoinFinishedWorkers();
 
@@ -108,6 +117,9 @@ class MainFrame : public kit::Window {
   std::uintptr_t jobToken_ = 0;
   std::uintptr_t lastToken_ = 0;
   DevicePage* commandPage_ = nullptr;
+  std::uintptr_t startToken_ = 0;  // the start-up connect's job, until its end
+  bool deviceChosen_ = false;      // the user chose a device in the selector
+  std::vector<std::wstring> deviceItemTexts_;  // the selector's item texts as the layout has them
   void* deviceNotification_ = nullptr;
   std::array<DevicePage*, halvren::device::kFamilyCount> pages_{};
   std::filesystem::path programFolder_;

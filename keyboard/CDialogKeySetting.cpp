@@ -285,7 +285,7 @@ void CDialogKeySetting::SaveImage() {
     result = pm::SaveDeviceImage(device, halvren::macro::PathFromWide(chosen));
     return result.Succeeded();
   });
-  if (std::optional<pm::UserMessage> message = pm::MessageFor(result)) Tell(message->textId, message->values);
+  if (std::optional<pm::UserMessage> message = kb::text::ImageMessageFor(result)) Tell(message->textId, message->values);
 }
 
 void CDialogKeySetting::WriteImage(const std::filesystem::path& path, bool defaultImage) {
@@ -296,7 +296,7 @@ void CDialogKeySetting::WriteImage(const std::filesystem::path& path, bool defau
                           : pm::WriteImageToDevice(device, path, 0);
     return result.Succeeded();
   });
-  if (std::optional<pm::UserMessage> message = pm::MessageFor(result)) Tell(message->textId, message->values);
+  if (std::optional<pm::UserMessage> message = kb::text::ImageMessageFor(result)) Tell(message->textId, message->values);
   // The keyboard's new settings, or what it holds after a refusal, are read back.
   if (result.Succeeded() || result.DeviceStateUnknown()) Reconnect();
 }

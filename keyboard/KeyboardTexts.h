@@ -1,5 +1,11 @@
 // The language texts the keyboard page and its key dialog show (ids of the skin's language files).
+// Every message the page and its dialogs add is named here; keyboard/README.md lists them with
+// when each shows, and res/Skin/Languages/README.md gives their wording.
 #pragma once
+
+#include <optional>
+
+#include "mouse/ImageFileMessages.h"
 
 namespace halvren::keyboard::text {
 
@@ -11,6 +17,17 @@ inline constexpr const wchar_t* kNoCombinationSlot = L"*975";   // a seventeenth
 inline constexpr const wchar_t* kMacroRefused = L"*976";        // %1: the macro slot the keyboard refused
 inline constexpr const wchar_t* kWriteRefused = L"*977";        // a profile block refused after the macros
 inline constexpr const wchar_t* kMacroRefusedMixed = L"*978";   // a refused macro that could not be put back
-inline constexpr const wchar_t* kNotConnected = L"*081";
+inline constexpr const wchar_t* kNotConnected = L"*081";         // the keyboard does not answer (image transfers)
+inline constexpr const wchar_t* kImageFailed = L"*083";          // the keyboard did not hand out or take its image
+
+// The message of an image transfer (save, import, reset): the keyboard's own failures read "*083";
+// the file's problems (none chosen, unreadable, wrong size, not written) and an absent keyboard
+// ("*081") are told as on the mouse pages.
+inline std::optional<mouse::UserMessage> ImageMessageFor(const mouse::ImageResult& result) {
+  if (result.status == mouse::ImageStatus::DeviceFailed || result.status == mouse::ImageStatus::DeviceLost) {
+    return mouse::UserMessage{kImageFailed, {}};
+  }
+  return mouse::MessageFor(result);
+}
 
 }  // namespace halvren::keyboard::text

@@ -399,6 +399,7 @@ BrisaConnectResult Connect(Model& model, const BrisaLibrary& lib, BrisaSession& 
                            Read read) {
   BrisaConnectResult result;
   int restores = restoresBefore;
+  int partialReads = 0;
   for (;;) {
     if (lib.Open(session.hostBytes) != 0) {
       result.outcome = BrisaConnectOutcome::NotPresent;
@@ -412,12 +413,22 @@ BrisaConnectResult Connect(Model& model, const BrisaLibrary& lib, BrisaSession& 
       result.outcome = BrisaConnectOutcome::NotPresent;
       return result;
     }
+    if (readAll == 0 && !complete) {
+      // Part of the settings could not be read: the model keeps what it had, and the device is
+      // read again from the start; after kBrisaReadTries such reads the connect gives up.
+      if (++partialReads >= kBrisaReadTries) {
+        result.outcome = BrisaConnectOutcome::Incomplete;
+        result.complete = false;
+        return result;
+      }
+      continue;
+    }
     if (readAll == 0) {
       // Brisa_Driver: the host bytes are what the device was opened with.
       if constexpr (std::is_same_v<Model, BrisaDriverDeviceModel>) fresh.driverLedCpiData = session.hostBytes;
       model = std::move(fresh);
       result.outcome = BrisaConnectOutcome::Connected;
-      result.complete = complete;
+      result.complete = true;
       return result;
     }
     // The stored settings cannot be used: default image 1, at most kBrisaRecoveryLimit times in a row.

@@ -15,6 +15,8 @@
 //        at most kBrisaRecoveryLimit restores in a row, then GaveUp (the user is told)
 //     ReadButtonTable 0 and 1, (Brisa: recoil records), rapid fire, ReadSensitivity,
 //     (Brisa: lighting, special keys, press types), profile, device macros
+//     a read that failed part-way is made again (kBrisaReadTries in all), then Incomplete: a model
+//     read only in part is never adopted (its unread stages would be written back as zeros)
 //
 //   Commands (device worker, over a copy of the model)
 //     0  commit: Brisa opens and writes the copy; Brisa_Driver (connected only) sends its four
@@ -155,6 +157,9 @@ inline constexpr int kBrisaRecoveryLimit = 2;
 // Tries to open the device again after an image write, and the pause between two of them.
 inline constexpr int kBrisaReopenTries = 20;
 inline constexpr std::chrono::milliseconds kBrisaReopenPause{500};
+// Reads of the whole device in one connect when a read fails part-way; a model read only in part
+// is never handed on.
+inline constexpr int kBrisaReadTries = 3;
 
 // What the connect needs besides the model and the library.
 struct BrisaSession {
@@ -179,11 +184,12 @@ enum class BrisaConnectOutcome {
   NotPresent,      // the device did not open
   RecoveryFailed,  // unusable settings, and the default image could not be written (see `image`)
   GaveUp,          // unusable settings even after kBrisaRecoveryLimit default images
+  Incomplete,      // every one of kBrisaReadTries reads failed part-way; the model is as it was
 };
 
 struct BrisaConnectResult {
   BrisaConnectOutcome outcome = BrisaConnectOutcome::NotPresent;
-  bool complete = true;  // every group read
+  bool complete = true;  // every group read (a Connected outcome is always complete)
   int restores = 0;      // default images written by this connect
   std::optional<ImageResult> image;  // the last default image write
   // Brisa_Driver: the host bytes after a restore (taken from the default image; the side file

@@ -72,6 +72,8 @@ Rgb HslToRgb(const Hsl& hsl) {
           Channel(HueToChannel(p, q, h - 1.0 / 3.0))};
 }
 
+int LightnessSliderValue(double lightness) { return Channel(lightness); }
+
 Rgb RgbOf(std::uint32_t argb) {
   return {static_cast<std::uint8_t>(argb >> 16 & 0xFF), static_cast<std::uint8_t>(argb >> 8 & 0xFF),
           static_cast<std::uint8_t>(argb & 0xFF)};

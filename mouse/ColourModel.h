@@ -29,6 +29,10 @@ Hsl RgbToHsl(Rgb rgb);
 // Each channel times 255, kept within 0 to 255 and truncated. Values outside their ranges are
 // brought into them first (hue modulo 360, saturation and lightness clamped).
 Rgb HslToRgb(const Hsl& hsl);
+// The lightness slider's value (0 to 255) for a lightness: lightness x 255 truncated, where a whole
+// exact value stays itself (lightness 33/255 is 33, not the 32 that floating point lands a hair
+// above); half-way values keep their truncation (red alone, 127.5, is 127).
+int LightnessSliderValue(double lightness);
 
 // The red, green and blue bytes of a 0xAARRGGBB colour, and the colour with them replaced (the alpha
 // byte stays).

@@ -146,7 +146,7 @@ Image FactoryBrisa(Family f, int p) {
     im[kKeyMode] = 0;
     im[kFireCount] = static_cast<std::uint8_t>(2 + p);
     im[kFireTime] = static_cast<std::uint8_t>(40 + 10 * p);
-    // Brisa_Driver's first preset matches the host bytes 01 02 FF 04: stage 2 current, step 4.
+    // Brisa_Driver uses the presets in another order, so that its three images differ from Brisa's.
     const int preset = f == Family::Brisa_Driver ? (p + 1) % 3 : p;
     im[kCpiCount] = static_cast<std::uint8_t>(kStageCount[preset]);
     im[kCpiCurrent] = static_cast<std::uint8_t>(kCurrentStage[preset] - 1);
@@ -172,10 +172,13 @@ Image FactoryBrisa(Family f, int p) {
             for (int i = 0; i < 24; ++i) im[at + 8 + i] = static_cast<std::uint8_t>(i < 12 ? 2 + s % 3 : 0);
         }
     } else {
-        im[kHostBytes] = 0x01;
+        // The host-kept bytes agree with the device: b0 its current stage (from 0), b1 the lighting
+        // effect "random leisure" with lighting on, b2 as the host leaves it, b3 the current stage's step.
+        const int current = kCurrentStage[preset] - 1;
+        im[kHostBytes] = static_cast<std::uint8_t>(current);
         im[kHostBytes + 1] = 0x02;
         im[kHostBytes + 2] = 0xFF;
-        im[kHostBytes + 3] = 0x04;
+        im[kHostBytes + 3] = static_cast<std::uint8_t>(kStageSteps[preset][current] & 0xFF);
     }
     const bool driver = f == Family::Brisa_Driver;
     const Bytes copy = {0x81, 0x01, 0x82, 0x06, 0xFE, 0x06, 0x02, 0x06, 0x01, 0x01};

@@ -23,7 +23,9 @@ class BrisaKeyEditHost final : public KeyEditHost {
   MouseFamily Family() const override;
   std::int32_t Variant() const override { return 0; }
   std::int32_t ProfileIndex() const override { return model_.ActiveTable(); }
-  bool FireMacroSupported() const override { return false; }
+  // The recoil category is offered (in the second profile) when the page has its recoil tab.
+  bool FireMacroSupported() const override { return fireMacroSupported_; }
+  void SetFireMacroSupported(bool supported) { fireMacroSupported_ = supported; }
   bool SevenPresets() const override { return false; }
   bool MacroFolderMode() const override { return folderMode_; }
   const std::vector<ButtonAssignment>& ActiveTable() const override;
@@ -46,6 +48,7 @@ class BrisaKeyEditHost final : public KeyEditHost {
   const device::DLLFunctionManager* devices_;
   bool folderMode_;
   const TextLookup& texts_;
+  bool fireMacroSupported_ = false;
 };
 
 // The display text of a three-byte assignment with the model's macro names.

@@ -125,6 +125,10 @@ bool FireKeyEdit_Brisa::OnEdit(kit::Control* edit) {
       if (!kit::EqualsNoCase(name, Name(f.base, c))) continue;
       if (selectedPreset_ < 0) return true;
       Column& col = columns_[static_cast<std::size_t>(c)];
+      // An emptied edit (or a lone minus sign) is a number still being typed: it is neither
+      // replaced by a limit (the caret would stand before the limit, so the next digit would go in
+      // front of it) nor written; leaving the edit shows the stored value again.
+      if (StillTyping(edit->GetText())) return true;
       int value = ReadFireNumber(edit->GetText());
       if (std::optional<int> limit = BrisaFireFieldLimit(f.field, value)) {
         value = *limit;
@@ -134,6 +138,24 @@ bool FireKeyEdit_Brisa::OnEdit(kit::Control* edit) {
       }
       FieldOf(col.fields, f.field) = value;
       SavePreset();
+      return true;
+    }
+  }
+  return false;
+}
+
+bool FireKeyEdit_Brisa::StillTyping(const std::wstring& text) { return text.empty() || text == L"-"; }
+
+bool FireKeyEdit_Brisa::OnLeave(kit::Control* edit) {
+  const std::wstring& name = edit->GetName();
+  for (int c = 0; c < kColumns; ++c) {
+    for (const EditField& f : kEdits) {
+      if (!kit::EqualsNoCase(name, Name(f.base, c))) continue;
+      if (selectedPreset_ >= 0 && StillTyping(edit->GetText())) {
+        filling_ = true;
+        edit->SetText(std::to_wstring(FieldOf(columns_[static_cast<std::size_t>(c)].fields, f.field)));
+        filling_ = false;
+      }
       return true;
     }
   }
@@ -156,6 +178,10 @@ void FireKeyEdit_Brisa::Notify(kit::Notification& msg) {
   const std::wstring& name = msg.sender->GetName();
   if (msg.Is(L"textchanged")) {
     OnEdit(msg.sender);
+    return;
+  }
+  if (msg.Is(L"killfocus")) {
+    OnLeave(msg.sender);
     return;
   }
   if (msg.Is(L"selectchanged")) {

@@ -58,6 +58,9 @@ class FireKeyEdit_Brisa final : public RecoilEditorBase {
   kit::Control* Part(std::wstring_view name) const;
   void ShowColumn(int column);
   bool OnEdit(kit::Control* edit);
+  // Leaving an edit that holds no number yet shows the stored value again.
+  bool OnLeave(kit::Control* edit);
+  static bool StillTyping(const std::wstring& text);
   void PickColour(int column);
 
   BrisaRecoilServices services_;

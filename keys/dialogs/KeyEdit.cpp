@@ -341,8 +341,9 @@ std::optional<ButtonAssignment> KeyEdit::BuildChoice(std::wstring& refusal) {
                                                                  : L"result_pc_value";
       std::optional<std::uint32_t> v = ChosenValue(list);
       if (!v) break;
-      if (IsThreeByteFamily(family_)) {
-        // Three-byte items carry only the consumer code.
+      if (IsThreeByteFamily(family_) && category_ != KeyCategory::Pc) {
+        // Three-byte multimedia and web items carry only the consumer code; PC items, like every
+        // other list, the packed value.
         result.type = fn3::kConsumer;
         result.param1 = static_cast<std::uint8_t>(*v >> 8 & 0xFF);
         result.param2 = static_cast<std::uint8_t>(*v & 0xFF);

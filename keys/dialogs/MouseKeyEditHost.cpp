@@ -39,8 +39,10 @@ MouseKeyEditHost::MouseKeyEditHost(mouse::MouseProfileModel& model, mouse::Mouse
 
 MouseFamily MouseKeyEditHost::Family() const { return KeysFamilyOf(model_.family); }
 
+// A profile index beyond the device's tables (Quill reports 2 for its second profile) names the
+// last table the device has, as the page shows it.
 const std::vector<ButtonAssignment>& MouseKeyEditHost::ActiveTable() const {
-  return model_.keyTables[static_cast<std::size_t>(std::clamp(model_.profileIndex, 0, mouse::kMaxProfiles - 1))];
+  return model_.keyTables[static_cast<std::size_t>(model_.ActiveTable())];
 }
 
 std::vector<const std::vector<ButtonAssignment>*> MouseKeyEditHost::AllTables() const {

@@ -26,7 +26,9 @@ class MouseKeyEditHost final : public KeyEditHost {
 
   MouseFamily Family() const override;
   std::int32_t Variant() const override { return model_.variant; }
-  std::int32_t ProfileIndex() const override { return model_.profileIndex; }
+  // The profile whose table the dialog edits (every profile but the first of a two-table device is
+  // its second).
+  std::int32_t ProfileIndex() const override { return model_.ActiveTable(); }
   bool FireMacroSupported() const override { return flags_.fireMacroSupported; }
   bool SevenPresets() const override { return flags_.sevenPresets; }
   bool MacroFolderMode() const override { return flags_.macroFolderMode; }

@@ -131,6 +131,7 @@ bool BrisaSettingPage::EditAssignment(keys::ButtonAssignment& entry) {
   const bool folder = macroPage_ != nullptr && macroPage_->Kind() == halvren::macro::MacroPageKind::Folder;
   keys::BrisaKeyEditHost host(GetFamily(), Common(), GetMainFrame() != nullptr ? &Devices() : nullptr, folder,
                               app::ProgramTexts());
+  host.SetFireMacroSupported(GetOpenArgs().fireMacroFlag != 0);
   if (GetFamily() == dev::Family::Brisa_Driver) return keys::KeyEdit_Brisa_Driver(GetMainFrame(), host, entry).Run();
   return keys::KeyEdit_Brisa(GetMainFrame(), host, entry).Run();
 }
@@ -177,6 +178,7 @@ app::DeviceRead BrisaSettingPage::ReadFromDevice() {
     case pm::BrisaConnectOutcome::Connected:
       restores_ = 0;
       toldUnusable_ = false;
+      toldIncomplete_ = false;
       read.outcome = app::ReadOutcome::Connected;
       read.complete = result.complete;
       read.model = std::move(fresh);
@@ -187,6 +189,11 @@ app::DeviceRead BrisaSettingPage::ReadFromDevice() {
       if (result.image) {
         if (auto message = pm::MessageFor(*result.image)) TellUser(message->textId, message->values);
       }
+      return read;
+    case pm::BrisaConnectOutcome::Incomplete:
+      // Half a mouse is never shown (an edit would write its unread settings as zeros): the page
+      // stays disabled until the mouse is read again, and the user is told once.
+      if (!toldIncomplete_.exchange(true)) TellUser(brisa_text::kReadIncomplete);
       return read;
     case pm::BrisaConnectOutcome::GaveUp:
       if (!imported.empty()) {
@@ -203,6 +210,8 @@ app::DeviceRead BrisaSettingPage::ReadFromDevice() {
   }
   return read;
 }
+
+std::int32_t BrisaSettingPage::ProbeDevice() { return library_.Open(OpenBytes()); }
 
 void BrisaSettingPage::RegisterCallbacks() {
   if (GetFamily() != dev::Family::Brisa) return;
@@ -529,6 +538,12 @@ void BrisaSettingPage::OnSlider(kit::Notification& msg, const std::wstring& name
       SetStageValue(s - 1, value);
     }
     return;
+  }
+  // The lighting sliders show their value in their labels while they move and where they stop.
+  if (Is(name, L"led_light")) {
+    SetTextOf(Ctl(L"led_light_display"), std::to_wstring(value));
+  } else if (Is(name, L"led_Speed") || Is(name, L"result_mode_speed")) {
+    SetTextOf(Ctl(L"led_Speed_dispaly"), std::to_wstring(value));
   }
   if (msg.Is(L"valuechanged")) OnFamilyValue(name, value);
 }

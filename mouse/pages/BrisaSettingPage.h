@@ -45,6 +45,7 @@ inline constexpr const wchar_t* kEditRefused = L"*716";      // a setting was no
 inline constexpr const wchar_t* kCommitFailed = L"*717";     // the write to the mouse failed
 inline constexpr const wchar_t* kStaysUnusable = L"*718";    // recovery gave up
 inline constexpr const wchar_t* kSideFileFailed = L"*719";   // %1: the side file
+inline constexpr const wchar_t* kReadIncomplete = L"*300";   // the settings could not be read whole
 }  // namespace brisa_text
 
 class BrisaSettingPage : public app::DevicePage {
@@ -58,6 +59,9 @@ class BrisaSettingPage : public app::DevicePage {
   const std::vector<std::wstring>& SensitivityLabels() const { return labels_; }
   // The library of this page's family.
   const halvren::mouse::BrisaLibrary& Library() const { return library_; }
+  // Removal check (device worker): opens the device as the connect did (Brisa_Driver: with the
+  // host bytes it was opened with, which the mouse keeps), never with another page's arguments.
+  std::int32_t ProbeDevice() override;
   // The model's shared part (UI thread).
   virtual halvren::mouse::BrisaCommonModel& Common() const = 0;
 
@@ -168,6 +172,7 @@ class BrisaSettingPage : public app::DevicePage {
   // can use it (device workers, one after the other).
   std::mutex importMutex_;
   std::filesystem::path importToCheck_;
+  std::atomic<bool> toldIncomplete_{false};  // a read that stays partial is told once until a good read
   halvren::mouse::BrisaCommandOutcome lastOutcome_;  // device worker, while a command runs
 };
 

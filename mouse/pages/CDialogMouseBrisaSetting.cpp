@@ -68,6 +68,7 @@ void CDialogMouseBrisaSetting::ShowLighting() {
   SelectQuietly(Ctl(m.ledBrightness != 0 ? L"result_LED_light_all" : L"result_LED_light_half"));
   if (m.ledMode >= 1 && m.ledMode <= 7) SelectQuietly(Ctl(kEffects[static_cast<std::size_t>(m.ledMode - 1)]));
   if (auto* slider = dynamic_cast<kit::Slider*>(Ctl(L"result_mode_speed"))) slider->SetValue(m.ledSpeed);
+  if (kit::Control* label = Ctl(L"led_Speed_dispaly")) label->SetText(std::to_wstring(m.ledSpeed));
 }
 
 void CDialogMouseBrisaSetting::ShowSwitches() {

@@ -128,6 +128,8 @@ class MouseSettingPage : public app::DevicePage {
 
   // Level 0 to 3 highlighted; -1 shows none.
   void ShowPollingLevel(int level);
+  // What the family's page is made of (read by the checks of the skin against every family).
+  const MousePageDescription& Description() const { return description_; }
 
  protected:
   const PageNames& Names() const { return names_; }
@@ -137,7 +139,6 @@ class MouseSettingPage : public app::DevicePage {
   void PostCommand(int code);
   void PostStageColour();
 
-  const MousePageDescription& Description() const { return description_; }
   halvren::mouse::MouseDevice* Device();
 
   // Dialog hooks. The button assignment dialog of the family (KeyEdit_<family>) edits `entry` in

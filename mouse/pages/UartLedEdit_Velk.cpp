@@ -305,9 +305,15 @@ bool UartLedEdit_Velk::OnSelectChanged(kit::Control* sender, const std::wstring&
     WriteEffect();
     return true;
   }
-  // Transition and background must differ while the background colour is in use.
-  kit::Control* bgGroup = groups_[5];
-  const bool backgroundInUse = bgGroup != nullptr && bgGroup->IsVisible() && pm::BackgroundEnabled(*e);
+  // Transition and background must differ while the background colour is in use: its options are
+  // shown (the effect's description may hide them while the transition stays) and it is enabled.
+  bool backgroundShown = false;
+  if (kit::Control* bgRow = Ctl(L"uart_LED_bg_color_Velk")) {
+    backgroundShown = true;
+    for (const kit::Control* c = bgRow; c != nullptr && c != this; c = c->GetParent())
+      if (!c->IsVisible()) backgroundShown = false;
+  }
+  const bool backgroundInUse = backgroundShown && pm::BackgroundEnabled(*e);
   if (const int t = IndexOf(name, pm::kStripColours, TransitionOption); t >= 0) {
     if (backgroundInUse && t == pm::BackgroundColour(*e)) {
       SelectQuietly(Ctl(TransitionOption(pm::TransitionColour(*e))));

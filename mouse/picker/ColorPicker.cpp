@@ -111,7 +111,7 @@ void ColorPicker::InitWindow() {
   CenterWindow();
   pm_.LayoutIfNeeded();
   PlaceMarker(FieldPoint());
-  if (lightnessSlider_ != nullptr) lightnessSlider_->SetValue(static_cast<int>(hsl_.lightness * 255.0));
+  if (lightnessSlider_ != nullptr) lightnessSlider_->SetValue(LightnessSliderValue(hsl_.lightness));
   ShowLightnessBar();
   if (preview_ != nullptr) preview_->SetBkColor(OpaqueArgb(RgbOf(callerColour_)));
 }
@@ -187,7 +187,7 @@ void ColorPicker::OnChannelEdit(kit::Control* edit, bool leaving) {
   *channels[index] = static_cast<std::uint8_t>(value);
   hsl_ = RgbToHsl(rgb_);
   PlaceMarker(FieldPoint());
-  if (lightnessSlider_ != nullptr) lightnessSlider_->SetValue(static_cast<int>(hsl_.lightness * 255.0));
+  if (lightnessSlider_ != nullptr) lightnessSlider_->SetValue(LightnessSliderValue(hsl_.lightness));
   ShowLightnessBar();
   ShowPreview();
 }

@@ -41,9 +41,10 @@ done
 # The device selector: the combo's value and its list with the chosen row selected.
 line="$(grep -m1 'combo box "Device"' "$tree" || true)"
 echo "  $line"
-grep -q '= "Velk"' <<<"$line" || { echo "the device selector does not show Velk"; bad=yes; }
+# A connected device's entry carries the mark " (connected)"; every emulated device is plugged here.
+grep -q '= "Velk (connected)"' <<<"$line" || { echo "the device selector does not show Velk as connected"; bad=yes; }
 for device in Velk Dorn Quill Brisa "Brisa Driver" Tarn; do
-  grep -q "list item \"$device\"" "$tree" || { echo "no device \"$device\" in the selector's list"; bad=yes; }
+  grep -qE "list item \"$device( \(connected\))?\"" "$tree" || { echo "no device \"$device\" in the selector's list"; bad=yes; }
 done
 grep -m1 'list item "Velk"' "$tree" | grep -qE '[[ ]selected[] ]' || { echo "Velk is not the selected device"; bad=yes; }
 # The language options, English chosen.

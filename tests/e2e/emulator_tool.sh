@@ -43,7 +43,7 @@ shows '^Quill .*configuration ok' list || fail "Quill not repaired"
 
 emu variant Velk strip >/dev/null || fail "variant"
 shows 'strip variant' show Velk || fail "strip variant not shown"
-shows 'Host bytes (LED and DPI): 01 02 FF 04' show Brisa_Driver || fail "Brisa_Driver host bytes"
+shows 'Host bytes (LED and DPI): 00 02 FF 04' show Brisa_Driver || fail "Brisa_Driver host bytes"
 
 for args in "" "frobnicate" "press Velk wheel" "press Tarn dpi" "show Mouse" "variant Dorn strip"; do
   # shellcheck disable=SC2086

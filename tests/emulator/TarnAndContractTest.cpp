@@ -68,7 +68,27 @@ TEST(EmulatedDeviceLibraries, DefaultFilesBesideTheProgramComeFromTheFactorySett
     EXPECT_EQ(keyboard[80], 0x29) << "the first key of profile 0 is Escape";
     EXPECT_EQ(keyboard[304], 0x29) << "profile 1's block starts at 304";
     EXPECT_EQ(keyboard[264], 0xA3) << "FN_1 of profile 0";
-    EXPECT_EQ(ReadFile(dir / "DriverTempCPIAndLedData.bin"), (Image{0x01, 0x02, 0xFF, 0x04}));
+    const Image first = emu::FactoryImage(emu::Family::Brisa_Driver, 0);
+    EXPECT_EQ(ReadFile(dir / "DriverTempCPIAndLedData.bin"),
+              Image(first.begin() + emu::brisa::kHostBytes, first.begin() + emu::brisa::kHostBytes + 4));
+}
+
+// The four bytes the host keeps for a Brisa_Driver mouse name its current stage (b0) and that stage's
+// step (b3): each default image's bytes agree with the image's own current stage, so the page (which
+// shows b0) and the control tool (which shows the device's stage) tell the same stage.
+TEST(EmulatedDeviceLibraries, BrisaDriverHostBytesAgreeWithTheImagesCurrentStage) {
+    const auto dir = emutest::LibraryFolder();
+    for (int n = 1; n <= 3; ++n) {
+        SCOPED_TRACE(n);
+        const Image im = ReadFile(dir / ("Driver_VLDXBrisaData_Cfg" + std::to_string(n) + ".bin"));
+        ASSERT_EQ(im.size(), 40960u);
+        const std::size_t current = im[emu::brisa::kCpiCurrent];
+        ASSERT_LT(current, 7u);
+        EXPECT_EQ(im[emu::brisa::kHostBytes] & 0x0F, current) << "b0: the current stage";
+        EXPECT_EQ(im[emu::brisa::kHostBytes + 3], emu::Get16(im, emu::brisa::kStageValue + 2 * current) & 0xFF)
+            << "b3: the current stage's step";
+        EXPECT_EQ(im[emu::brisa::kHostBytes + 2], 0xFF);
+    }
 }
 
 class TarnTest : public ::testing::Test {

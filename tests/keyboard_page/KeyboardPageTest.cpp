@@ -517,6 +517,46 @@ TEST_F(KeyboardPageTest, ImageTransfersWithoutTheKeyboardOrAGoodFileEndInAMessag
   EXPECT_FALSE(fs::exists(file));
 }
 
+// The keyboard refusing its image (a read for a save, a write or a reload for an import or a reset)
+// is told with the page's "*083", the same message wherever it happens.
+TEST_F(KeyboardPageTest, AnImageTheKeyboardRefusesEndsInThePagesMessage) {
+  struct Case {
+    const char* entry;
+    const wchar_t* button;
+    bool file;  // the transfer takes a chosen file
+  } const cases[] = {
+      {"Device_ReadEEPromData", L"save_data_Tarn", true},
+      {"Device_WriteEEpromData", L"import_data_Tarn", true},
+      {"Device_ReloadDevice", L"import_data_Tarn", true},
+      {"Device_WriteEEpromData", L"reset_data_Tarn", false},
+  };
+  ASSERT_TRUE(OpenPage());
+  RecordMessages();
+  auto& dialogs = static_cast<platform::ScriptedFileDialogs&>(platform::SystemFileDialogs());
+  const fs::path good = root / "good.bin";
+  {
+    const emu::Image image = DeviceImage();
+    std::ofstream(good, std::ios::binary).write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry);
+    messages.clear();
+    const fs::path target = root / "saved.bin";
+    fs::remove(target);
+    emu::FaultSet faults;
+    faults.fails.push_back({c.entry, -1, 1});
+    ASSERT_TRUE(emu::StoreFaults(Files(Family::Tarn), faults));
+    if (c.file) dialogs.QueueAnswer(Wide((std::wstring_view(c.button) == L"save_data_Tarn" ? target : good).string()));
+    ASSERT_TRUE(ClickOn(c.button));
+    ASSERT_TRUE(backend->PumpUntil([&] { return !messages.empty(); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(backend->PumpUntil([&] { return !page->Connecting() && !frame->JobRunning(); }, std::chrono::seconds(20)));
+    EXPECT_EQ(messages, (std::vector<std::wstring>{Text(L"*083")}));
+    EXPECT_FALSE(fs::exists(target)) << "a failed save leaves no file";
+    ASSERT_TRUE(emu::StoreFaults(Files(Family::Tarn), {}));
+    ASSERT_TRUE(Settle());
+  }
+}
+
 TEST_F(KeyboardPageTest, TheMacroWindowOpensOnTheKeyboardLibrary) {
   ASSERT_TRUE(OpenPage());
   int runs = 0;

@@ -461,6 +461,11 @@ TEST_P(BrisaDeviceTest, RestoreResetsThePointerAndWritesTheDefaultImage) {
   ASSERT_TRUE(out.succeeded);
   EXPECT_EQ(out.image->path, emutest::LibraryFolder() / (Driver() ? "Driver_VLDXBrisaData_Cfg2.bin" : "VLDXBrisaData_Cfg2.bin"));
   EXPECT_EQ(pointerSystem_.wheelLines, kDefaultWheelLines) << "pointer settings back to their defaults";
+  // Brisa_Driver is opened again with the host bytes of the restored image, as its page does.
+  if (Driver()) {
+    ASSERT_TRUE(out.hostBytes.has_value());
+    session_.hostBytes = *out.hostBytes;
+  }
   ASSERT_TRUE(emutest::WaitUntil([&] { return library_.Open(session_.hostBytes) == 0; }));
   const std::vector<std::uint8_t> cfg2 = FileBytes(out.image->path);
   std::vector<std::uint8_t> device = DeviceImage();

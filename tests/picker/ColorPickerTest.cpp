@@ -207,6 +207,37 @@ TEST_F(ColorPickerTest, TypedChannelsAreKeptWithinAByteAndMoveTheMarkerAndSlider
   EXPECT_EQ(*chosen, 0xFFFF0000u);
 }
 
+// Colours whose exact lightness x 255 is a whole number that floating point lands a hair below: the
+// slider shows that number, both when the picker opens and when the channel is typed.
+TEST_F(ColorPickerTest, TheLightnessSliderShowsAnExactLightnessAsItIs) {
+  struct Case {
+    std::uint32_t colour;
+    const wchar_t* typedRed;  // typed into the red edit of a picker opened on the colour without red
+    int slider;
+  } const cases[] = {
+      {0xFF410101, L"65", 33},   // (65 + 1) / 2
+      {0xFF400202, L"64", 33},   // (64 + 2) / 2
+      {0xFFB30101, L"179", 90},  // (179 + 1) / 2
+      {0xFFB20202, L"178", 90},  // (178 + 2) / 2
+      {0xFFFF0000, L"255", 127}, // 127.5 stays 127
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.slider);
+    Run(c.colour, [&](kit::Window& w) {
+      EXPECT_EQ(dynamic_cast<kit::Slider*>(w.FindControl(L"color_lightness_slider"))->GetValue(), c.slider) << "opened";
+      ASSERT_TRUE(hl::Click(w.FindControl(L"cancelbtn")));
+    });
+    Run(c.colour & 0xFF00FFFFu, [&](kit::Window& w) {
+      kit::Edit* red = EditOf(w, L"r_edit");
+      ASSERT_TRUE(hl::Click(red));
+      ASSERT_TRUE(hl::WindowOf(red)->SetEditorText(L""));
+      ASSERT_TRUE(hl::WindowOf(red)->TypeInEditor(c.typedRed));
+      EXPECT_EQ(dynamic_cast<kit::Slider*>(w.FindControl(L"color_lightness_slider"))->GetValue(), c.slider) << "typed";
+      ASSERT_TRUE(hl::Click(w.FindControl(L"cancelbtn")));
+    });
+  }
+}
+
 TEST_F(ColorPickerTest, PastedTextAndEmptyEditsCountAsZeroAndShowIt) {
   const auto chosen = Run(0xFF102030, [&](kit::Window& w) {
     kit::Edit* green = EditOf(w, L"g_edit");

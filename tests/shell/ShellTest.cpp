@@ -8,6 +8,7 @@
 #include "emulator/core/Control.h"
 #include "emulator/core/StateFolder.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -366,6 +367,63 @@ TEST_F(ShellTest, TheDeviceSelectorShowsTheTabOfItsIndexEvenForAnAbsentDevice) {
   ASSERT_NE(page, nullptr);
   EXPECT_FALSE(page->GetRoot()->IsEnabled());
 }
+
+// At start the page shown is a connected device's when the selected one (Velk) is not connected;
+// the selector marks every connected device, and the marks follow a removal.
+struct StartCase {
+  const char* name;
+  std::vector<Family> plugged;
+  Family shown;
+};
+
+void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
+
+class ShellStartTest : public ShellTest, public ::testing::WithParamInterface<StartCase> {};
+
+TEST_P(ShellStartTest, ShowsAConnectedDeviceAndMarksTheConnectedOnes) {
+  const StartCase& c = GetParam();
+  for (Family f : dev::kAllFamilies) SetPlugged(f, std::find(c.plugged.begin(), c.plugged.end(), f) != c.plugged.end());
+  ASSERT_TRUE(OpenFrame());
+  ASSERT_TRUE(SettleJobs());
+  backend->Pump();
+  auto* combo = dynamic_cast<kit::Combo*>(frame->FindControl(L"device_combo"));
+  auto* tabs = dynamic_cast<kit::TabLayout*>(frame->FindControl(L"tab_switch"));
+  ASSERT_NE(combo, nullptr);
+  ASSERT_NE(tabs, nullptr);
+  EXPECT_EQ(tabs->GetItemAt(tabs->GetCurSel()), static_cast<kit::Control*>(Page(c.shown)));
+  ASSERT_NE(combo->GetItem(combo->GetCurSel()), nullptr);
+  EXPECT_EQ(combo->GetItem(combo->GetCurSel())->GetUserData(), kit::FromUtf8(std::string(dev::Info(c.shown).tag)));
+  const std::wstring mark = L" " + kit::TextTable::Global().Get(L"*301");
+  auto marked = [&](Family f) {
+    for (int i = 0; i < combo->GetCount(); ++i) {
+      kit::ListLabelElement* item = combo->GetItem(i);
+      if (item->GetUserData() != kit::FromUtf8(std::string(dev::Info(f).tag))) continue;
+      const std::wstring shown = kit::TextTable::Global().Translate(item->GetText());
+      return shown.size() > mark.size() && shown.compare(shown.size() - mark.size(), mark.size(), mark) == 0;
+    }
+    ADD_FAILURE() << "no selector item for " << dev::Info(f).tag;
+    return false;
+  };
+  for (Family f : dev::kAllFamilies) {
+    const bool plugged = std::find(c.plugged.begin(), c.plugged.end(), f) != c.plugged.end();
+    EXPECT_EQ(marked(f), plugged) << dev::Info(f).tag;
+  }
+  if (c.plugged.empty()) return;
+  // The shown device goes: its mark goes, the page stays where it is.
+  SetPlugged(c.shown, false);
+  EXPECT_EQ(DeviceChange(platform::kDeviceRemoveComplete), 1);
+  ASSERT_TRUE(PumpUntil([&] { return Page(c.shown)->GetConnected() == 0 && !marked(c.shown); }));
+  EXPECT_EQ(tabs->GetItemAt(tabs->GetCurSel()), static_cast<kit::Control*>(Page(c.shown)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Plugged, ShellStartTest,
+    ::testing::Values(StartCase{"OnlyDorn", {Family::Dorn}, Family::Dorn},
+                      StartCase{"QuillAndTarn", {Family::Tarn, Family::Quill}, Family::Quill},
+                      StartCase{"OnlyBrisaDriver", {Family::Brisa_Driver}, Family::Brisa_Driver},
+                      StartCase{"VelkAndDorn", {Family::Dorn, Family::Velk}, Family::Velk},
+                      StartCase{"None", {}, Family::Velk}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ShellTest, ALanguageOptionChangesFontsTitleAndTellsThePages) {
   PlugOnly({});

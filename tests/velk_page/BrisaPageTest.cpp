@@ -124,12 +124,18 @@ TEST_P(BrisaPageTest, ConnectShowsTheMousesSettings) {
   EXPECT_EQ(FindN(L"result_fire_time")->GetText(), std::to_wstring(im[b::kFireTime]));
   for (int k = 1; k <= 9; ++k) EXPECT_FALSE(Find(N(L"profile_key", k))->GetText().empty()) << "caption " << k;
   if (Driver()) {
-    // The side file of the program folder: 01 02 FF 04 -> stage 2 current, "random leisure", lighting on.
-    EXPECT_TRUE(Selected(FindN(L"result_DPI2_check")));
+    // The side file of the program folder: the device's current stage and its step, "random
+    // leisure", lighting on. The page shows the stage the mouse (and the control tool) has.
+    const int current = im[b::kCpiCurrent];
+    EXPECT_TRUE(Selected(FindN(L"result_DPI" + std::to_wstring(current + 1) + L"_check")));
+    for (int i = 1; i <= 7; ++i) {
+      if (i != current + 1) EXPECT_FALSE(Selected(FindN(L"result_DPI" + std::to_wstring(i) + L"_check"))) << i;
+    }
     EXPECT_TRUE(Selected(FindN(L"result_LED_mode_random_leisure")));
     EXPECT_TRUE(Selected(FindN(L"result_LED_status_on")));
+    const std::uint8_t step = static_cast<std::uint8_t>(emu::Get16(im, b::kStageValue + 2 * static_cast<std::size_t>(current)));
     EXPECT_EQ(static_cast<const pm::BrisaDriverDeviceModel&>(m).driverLedCpiData.bytes,
-              (std::array<std::uint8_t, 4>{0x01, 0x02, 0xFF, 0x04}));
+              (std::array<std::uint8_t, 4>{static_cast<std::uint8_t>(current), 0x02, 0xFF, step}));
   } else {
     EXPECT_TRUE(Selected(FindN(L"result_DPI" + std::to_wstring(im[b::kCpiCurrent] + 1) + L"_check")));
     static const wchar_t* kEffects[] = {L"rainbow", L"random_leisure", L"random_sleep", L"random_sport",
@@ -181,7 +187,8 @@ std::vector<PageEdit> BrisaPageEditTest::Cases() {
        },
        [](Family f) {
          std::set<std::size_t> s{b::kCpiCount, b::kCpiCurrent};
-         if (f == Family::Brisa_Driver) s.insert(b::kHostBytes + 3);
+         // Brisa_Driver: b0 names the new current stage, b3 its step.
+         if (f == Family::Brisa_Driver) s.insert({b::kHostBytes, b::kHostBytes + 3});
          return s;
        }},
       {"stage 3 checked with its slider at 40", false,
@@ -383,8 +390,8 @@ TEST_P(BrisaDriverPageTest, LightingStaysOnThePageUntilTheWriteThenTheSideFileFo
   Write();
   const emu::Image after = emu::DeviceFiles(stateDir, EmuFamily(family)).Load();
   EXPECT_EQ((std::vector<std::uint8_t>(after.begin() + b::kHostBytes, after.begin() + b::kHostBytes + 4)),
-            (std::vector<std::uint8_t>{0x01, 0x04, 0xFF, 0x04}));
-  EXPECT_EQ(FileBytes(MacroFolder() / pm::kDriverSideFileName), (std::vector<std::uint8_t>{0x01, 0x04, 0xFF, 0x04}));
+            (std::vector<std::uint8_t>{0x00, 0x04, 0xFF, 0x04}));
+  EXPECT_EQ(FileBytes(MacroFolder() / pm::kDriverSideFileName), (std::vector<std::uint8_t>{0x00, 0x04, 0xFF, 0x04}));
   EXPECT_EQ(static_cast<pm::BrisaDriverDeviceModel&>(Model()).pressTypes[0], 1) << "kept by the page";
 }
 
@@ -492,6 +499,127 @@ TEST_P(BrisaPageTest, DeviceMacrosAreReadWithTheirAddressesAndNameTheirButtons) 
   EXPECT_NE(Find(N(L"profile_key", 6))->GetText().find(L"Copy"), std::wstring::npos) << kit::ToUtf8(Find(N(L"profile_key", 6))->GetText());
   ASSERT_TRUE(hl::Click(FindN(L"macro_manager")));
   EXPECT_TRUE(brisa->MacroPage()->IsVisible());
+}
+
+// ---- the button dialog's categories -------------------------------------------------------------------
+
+// The recoil category is offered in the second profile wherever the page has its recoil tab (Brisa),
+// and its choice reaches the button; Brisa_Driver has no recoil presets and never offers it.
+TEST_P(BrisaPageTest, TheButtonDialogOffersRecoilPresetsWhereThePageHasThem) {
+  ASSERT_TRUE(OpenPage());
+  ASSERT_TRUE(Settle());
+  const bool recoil = halvren::device::Info(family).controlSuffix == std::wstring_view(L"_Brisa");
+  ASSERT_EQ(FindN(L"fire_macro_Settings") != nullptr && FindN(L"fire_macro_Settings")->IsVisible(), recoil);
+  hooks->realDialogs = true;
+  const std::wstring suffix(halvren::device::Info(family).controlSuffix);
+  for (int profile : {1, 2}) {
+    SCOPED_TRACE(profile);
+    ASSERT_TRUE(hl::Click(FindN(L"profile" + std::to_wstring(profile))));
+    bool offered = false;
+    backend->SetModalScript(L"KeyEdit" + suffix, [&](kit::Window& w) {
+      kit::Control* option = w.FindControl(L"fire_macro_setting" + suffix);
+      offered = option != nullptr && option->IsReachable();
+      if (offered) {
+        ASSERT_TRUE(hl::Click(option));
+        backend->Pump();
+        ASSERT_TRUE(hl::SelectListItem(dynamic_cast<kit::List*>(w.FindControl(L"result_fire_macro_value" + suffix)), 1));
+        backend->Pump();
+        ASSERT_TRUE(hl::Click(w.FindControl(L"btn_ok" + suffix)));
+      } else {
+        ASSERT_TRUE(hl::Click(w.FindControl(L"btn_cancel" + suffix)));
+      }
+      backend->Pump();
+    });
+    ASSERT_TRUE(hl::Click(Find(N(L"profile_key", 3))));
+    backend->Pump();
+    EXPECT_EQ(offered, recoil && profile == 2);
+    if (offered) {
+      const auto& e = Model().keyTables[1][2];
+      EXPECT_EQ((std::array<int, 3>{e.type, e.param1, e.param2}), (std::array<int, 3>{12, 2, 0})) << "the second preset";
+    }
+  }
+}
+
+// ---- removal checks, partial reads, lighting labels ------------------------------------------------
+
+// The removal of any device makes the program check every connected page's device again. Brisa_Driver
+// is checked with the four bytes its connect opened it with: the mouse keeps them, and the page stays.
+TEST_P(BrisaDriverPageTest, AnotherDevicesRemovalLeavesTheHostBytesAsTheyWere) {
+  ASSERT_TRUE(OpenPage());
+  ASSERT_TRUE(Settle());
+  const emu::Image before = Files().Load();
+  const std::vector<std::uint8_t> bytes(before.begin() + b::kHostBytes, before.begin() + b::kHostBytes + 4);
+  ASSERT_NE(bytes, std::vector<std::uint8_t>(4, 0));
+  for (Family other : {Family::Velk, Family::Dorn, Family::Tarn, Family::Brisa}) {
+    SCOPED_TRACE(halvren::device::Info(other).tag);
+    const emu::DeviceFiles otherFiles(stateDir, Emu(other));
+    ASSERT_TRUE(otherFiles.SetPlugged(true));
+    backend->Pump();
+    ASSERT_TRUE(Settle());
+    // Unplugged as the control tool does it; then dropped in the middle of a call, as a device lost
+    // while in use.
+    ASSERT_TRUE(otherFiles.SetPlugged(false));
+    backend->Pump();
+    ASSERT_TRUE(PumpUntil([&] { return !frame->JobRunning(); }));
+    ASSERT_TRUE(Settle());
+    const emu::Image after = Files().Load();
+    EXPECT_EQ(std::vector<std::uint8_t>(after.begin() + b::kHostBytes, after.begin() + b::kHostBytes + 4), bytes);
+    EXPECT_EQ(brisa->GetConnected(), 1);
+  }
+  // Its own removal still ends the page's connection.
+  ASSERT_TRUE(Files().SetPlugged(false));
+  ASSERT_TRUE(PumpUntil([&] { return brisa->GetConnected() == 0; }));
+}
+
+// A read that fails part-way is never shown: the page reads the mouse again, and when the second
+// read is whole the page shows it; a sensitivity edit afterwards writes the stages the mouse has.
+TEST_P(BrisaPageTest, ASensitivityReadThatFailsPartWayIsReadAgain) {
+  const emu::Image device = Files().Load();
+  // The fifth stage's value read fails once, in the first connect.
+  Fail("Device_Get_CPI_Value", 1);
+  ASSERT_TRUE(OpenPage());
+  ASSERT_TRUE(Settle());
+  ASSERT_EQ(brisa->GetConnected(), 1);
+  for (int i = 0; i < 7; ++i) {
+    EXPECT_EQ(Model().cpiStages[static_cast<std::size_t>(i)].value,
+              emu::Get16(device, b::kStageValue + 2 * static_cast<std::size_t>(i))) << "stage " << i + 1;
+  }
+  // A stage edit and the write: only that stage's value changes on the mouse.
+  ASSERT_TRUE(hl::DragSlider(FindAs<kit::Slider>(N(L"result_DPI1_slider")), 40));
+  Write();
+  const std::set<std::size_t> changed = Changed(device, Files().Load());
+  for (std::size_t at = b::kStageValue + 2; at < b::kStageValue + 14; ++at) EXPECT_EQ(changed.count(at), 0u) << at;
+}
+
+// When every read fails part-way the page stays disabled and says why; nothing half-read is kept.
+TEST_P(BrisaPageTest, ASensitivityReadThatKeepsFailingLeavesThePageDisabledAndSaysSo) {
+  pm::ProcessBrisaModel() = {};
+  pm::ProcessBrisaDriverModel() = {};
+  RecordMessages();
+  Fail("Device_Get_CPI_RGB", 0);  // always
+  ASSERT_TRUE(OpenPage());
+  ASSERT_TRUE(PumpUntil([&] { return !messages.empty() && !frame->JobRunning(); }, std::chrono::seconds(30)));
+  backend->Pump();
+  EXPECT_EQ(messages, std::vector<std::wstring>{Text(mousepage::brisa_text::kReadIncomplete)});
+  EXPECT_EQ(brisa->GetConnected(), 0);
+  EXPECT_FALSE(RootEnabled());
+  for (const pm::BrisaCpiStage& s : Model().cpiStages) EXPECT_EQ(s.value, pm::BrisaCpiStage{}.value);
+}
+
+// Brisa's lighting speed shows its value beside its slider: the mouse's at connect, then the
+// slider's while it moves and where it stops.
+TEST_P(BrisaCallbackPageTest, TheLightingSpeedShowsItsValue) {
+  const emu::Image im = Files().Load();
+  ASSERT_TRUE(OpenPage());
+  ASSERT_TRUE(Settle());
+  ASSERT_TRUE(hl::Click(FindN(L"led_Settings")));
+  kit::Control* label = FindN(L"led_Speed_dispaly");
+  ASSERT_NE(label, nullptr);
+  EXPECT_TRUE(label->IsReachable());
+  EXPECT_EQ(label->GetText(), std::to_wstring(im[b::kLedSpeed]));
+  ASSERT_TRUE(hl::DragSlider(FindAs<kit::Slider>(N(L"result_mode_speed")), 120));
+  EXPECT_EQ(label->GetText(), L"120");
+  EXPECT_EQ(static_cast<pm::BrisaDeviceModel&>(Model()).ledSpeed, 120);
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, BrisaPageTest, ::testing::Values(Family::Brisa, Family::Brisa_Driver), FamilyName);

@@ -194,6 +194,47 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"ThirdColumnOf762mm", L"gun_762mm_Fire", L"result_fire_delay_times3_Brisa", L"40", L"40", 9, 12, 5}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Emptying an edit while typing another number: nothing is put in its place and nothing reaches the
+// mouse until a number stands there; leaving it empty shows the stored value again.
+TEST_F(BrisaRecoilEditorTest, AnEmptiedEditWaitsForTheNextDigit) {
+  struct Case {
+    const wchar_t* control;
+    const wchar_t* typed;  // after emptying
+    const wchar_t* shown;  // after leaving
+    std::uint8_t stored;   // record 0 at offset `offset`
+    std::size_t offset;
+  } const cases[] = {
+      {L"result_fire_count1_Brisa", L"3", L"3", 2, 9},
+      {L"result_fire_Y-Axis1_Brisa", L"-7", L"-7", 0xF9, 10},
+      {L"result_fire_delay_times1_Brisa", L"64", L"64", 8, 12},
+      {L"result_fire_count1_Brisa", L"", nullptr, 0, 9},  // left empty: the stored count shows again
+  };
+  Gun(L"gun_AKM");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(kit::ToUtf8(std::wstring(c.control) + L" " + c.typed));
+    auto* edit = dynamic_cast<kit::Edit*>(Find(c.control));
+    ASSERT_NE(edit, nullptr);
+    const std::wstring before = edit->GetText();
+    const emu::Image device = Device();
+    ASSERT_TRUE(hl::Click(edit));
+    ASSERT_TRUE(hl::WindowOf(edit)->SetEditorText(L""));
+    backend_->Pump();
+    EXPECT_EQ(edit->GetText(), L"") << "nothing is put in place of the deleted digits";
+    EXPECT_EQ(Changed(device, Device()), (std::set<std::pair<int, std::size_t>>{})) << "nothing written";
+    if (*c.typed != 0) ASSERT_TRUE(hl::WindowOf(edit)->TypeInEditor(c.typed));
+    backend_->Pump();
+    ASSERT_TRUE(hl::LeaveEdit(edit));
+    backend_->Pump();
+    if (c.shown != nullptr) {
+      EXPECT_EQ(edit->GetText(), c.shown);
+      EXPECT_EQ(Device()[At(0, c.offset)], c.stored);
+    } else {
+      EXPECT_EQ(edit->GetText(), before);
+      EXPECT_EQ(Changed(device, Device()), (std::set<std::pair<int, std::size_t>>{}));
+    }
+  }
+}
+
 TEST_F(BrisaRecoilEditorTest, StopBoxAndColourReachTheMouse) {
   Gun(L"gun_M4");
   auto* stop = dynamic_cast<kit::Option*>(Find(L"fire_stop_check_1_Brisa"));

@@ -225,6 +225,66 @@ INSTANTIATE_TEST_SUITE_P(Buttons, DornQuillReset,
                            return std::string(halvren::device::Info(info.param.family).tag) + std::to_string(info.param.button);
                          });
 
+// ---- the button dialog edits the table of the profile the device reports ------------------------------
+
+struct ProfileTableCase {
+  Family family;
+  int reported;  // profile index the device reports
+  int table;     // key table the page shows and the dialog edits
+};
+
+void PrintTo(const ProfileTableCase& c, std::ostream* os) {
+  *os << halvren::device::Info(c.family).tag << " profile " << c.reported;
+}
+
+class DialogEditsTheShownTable : public VelkPageTest, public ::testing::WithParamInterface<ProfileTableCase> {
+ public:
+  DialogEditsTheShownTable() { family = GetParam().family; }
+};
+
+// Quill has two tables: every profile index but the first names the second (it reports 2 as well as
+// 1). The dialog checks the left button against that table and the choice lands there.
+TEST_P(DialogEditsTheShownTable, AChoiceIsCheckedAgainstAndWrittenToTheShownTable) {
+  const ProfileTableCase& c = GetParam();
+  const std::wstring tag = kit::FromUtf8(std::string(halvren::device::Info(c.family).tag));
+  emu::Image im = DeviceImage();
+  im[v::kProfile] = static_cast<std::uint8_t>(c.reported);
+  StoreDeviceImage(im);
+  ASSERT_TRUE(OpenPage());
+  ASSERT_TRUE(Settle());
+  ASSERT_EQ(mouse->Model().profileIndex, c.reported);
+  hooks->realDialogs = true;
+  int boxes = 0;
+  backend->SetModalScript(L"MessageBox", [&](kit::Window& w) {
+    ++boxes;
+    EXPECT_TRUE(hl::Click(w.FindControl(L"btn_ok")));
+  });
+  backend->SetModalScript(L"KeyEdit_" + tag, [&](kit::Window& w) {
+    ASSERT_TRUE(hl::Click(w.FindControl(L"standard_mouse_keys_setting_" + tag)));
+    backend->Pump();
+    ASSERT_TRUE(hl::SelectListItem(dynamic_cast<kit::List*>(w.FindControl(L"result_standard_mouse_keys_value_" + tag)), 2));
+    backend->Pump();
+    ASSERT_TRUE(hl::Click(w.FindControl(L"btn_ok_" + tag)));
+    backend->Pump();
+  });
+  ASSERT_TRUE(hl::Click(Find(N(L"profile_key", 2))));
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(backend->ModalRuns(L"KeyEdit_" + tag), 1);
+  EXPECT_EQ(boxes, 0) << "the left button is on button 1 of the shown table";
+  const emu::Image after = DeviceImage();
+  const std::size_t at = emu::KeyEntryAt(Emu(c.family), c.table, 1);
+  EXPECT_EQ((std::array<std::uint8_t, 4>{after[at], after[at + 1], after[at + 2], after[at + 3]}),
+            (std::array<std::uint8_t, 4>{1, 4, 0, 0}))
+      << "the middle button on button 2 of table " << c.table;
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, DialogEditsTheShownTable,
+                         ::testing::Values(ProfileTableCase{Family::Quill, 1, 1}, ProfileTableCase{Family::Quill, 2, 1},
+                                           ProfileTableCase{Family::Dorn, 1, 1}, ProfileTableCase{Family::Dorn, 2, 2}),
+                         [](const auto& info) {
+                           return std::string(halvren::device::Info(info.param.family).tag) + std::to_string(info.param.reported);
+                         });
+
 // ---- Quill ----------------------------------------------------------------------------------------------
 
 class QuillPageTest : public VelkPageTest {

@@ -504,7 +504,7 @@ namespace {
 // A Brisa host whose device is a list of macro ids handed out from 0x121.
 class BrisaHost final : public keys::KeyEditHost {
  public:
-  keys::MouseFamily Family() const override { return keys::MouseFamily::Brisa; }
+  keys::MouseFamily Family() const override { return family; }
   std::int32_t Variant() const override { return 0; }
   // The second profile: where the recoil category is offered.
   std::int32_t ProfileIndex() const override { return 1; }
@@ -527,6 +527,7 @@ class BrisaHost final : public keys::KeyEditHost {
   void ReleaseDeviceMacro(std::uint16_t id) override { released.push_back(id); }
   void WriteSwitchTable(const std::array<std::uint8_t, 8>&) override {}
 
+  keys::MouseFamily family = keys::MouseFamily::Brisa;
   std::vector<keys::ButtonAssignment> table;
   std::vector<std::uint16_t> released;
 };
@@ -614,6 +615,55 @@ TEST_P(KeyEditThreeByte, ChoicesGiveTheFamilysThreeBytes) {
   EXPECT_EQ(edited.buttonIndex, 1u);
   library.records.clear();
 }
+
+// PC items of the three-byte families carry the packed 24-bit value like every other list: the
+// shipped items (consumer codes with type 3) and an item with another type, for both families.
+struct PcItemCase {
+  const char* name;
+  const wchar_t* userData;  // given to the first PC item; nullptr: as the layout ships it
+  std::array<std::uint8_t, 3> expected;
+};
+
+class KeyEditThreeBytePc : public KeyEditOnPage,
+                           public ::testing::WithParamInterface<std::tuple<keys::MouseFamily, PcItemCase>> {};
+
+TEST_P(KeyEditThreeBytePc, ThePcItemsPackedValueIsTheAssignment) {
+  const auto& [family, c] = GetParam();
+  const bool driver = family == keys::MouseFamily::Brisa_Driver;
+  const std::wstring suffix = driver ? L"_Brisa_Driver" : L"_Brisa";
+  Open();
+  BrisaHost host;
+  host.family = family;
+  host.table = {keys::StandardAssignment(0x0100), keys::StandardAssignment(0x0200)};
+  host.table[1].buttonIndex = 1;
+  keys::ButtonAssignment edited = host.table[1];
+  backend->SetModalScript(driver ? L"KeyEdit_Brisa_Driver" : L"KeyEdit_Brisa", [&](kit::Window& w) {
+    ClickIn(w, L"pc_setting" + suffix);
+    auto* list = dynamic_cast<kit::List*>(In(w, L"result_pc_value" + suffix));
+    ASSERT_NE(list, nullptr);
+    if (c.userData != nullptr) list->GetItemAt(0)->SetUserData(c.userData);
+    ChooseItem(w, L"result_pc_value" + suffix, 0);
+    ClickIn(w, L"btn_ok" + suffix);
+    backend->Pump();
+  });
+  const bool ok = driver ? keys::KeyEdit_Brisa_Driver(frame, host, edited).Run() : keys::KeyEdit_Brisa(frame, host, edited).Run();
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(Messages(), 0);
+  EXPECT_EQ((std::array<std::uint8_t, 3>{edited.type, edited.param1, edited.param2}), c.expected);
+}
+
+const PcItemCase kPcItems[] = {
+    {"ShippedItem", nullptr, {3, 0x01, 0x8A}},
+    {"KeyItemCtrlC", L"131334", {2, 0x01, 0x06}},        // 0x020106
+    {"SpecialItemDpiUp", L"458752", {7, 0x00, 0x00}},    // 0x070000
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    ThreeByteFamilies, KeyEditThreeBytePc,
+    ::testing::Combine(::testing::Values(keys::MouseFamily::Brisa, keys::MouseFamily::Brisa_Driver), ::testing::ValuesIn(kPcItems)),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param) == keys::MouseFamily::Brisa ? "Brisa" : "Brisa_Driver") + std::get<1>(info.param).name;
+    });
 
 INSTANTIATE_TEST_SUITE_P(Brisa, KeyEditThreeByte, ::testing::ValuesIn(kThreeByteCases),
                          [](const auto& info) { return std::string(info.param.name); });

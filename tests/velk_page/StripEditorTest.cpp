@@ -260,6 +260,61 @@ const StripCase kStripCases[] = {
 INSTANTIATE_TEST_SUITE_P(Controls, StripEditorWrites, ::testing::ValuesIn(kStripCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Transition against background: refused only when the background colour is shown and enabled. The
+// effects whose description keeps the transition but hides the background options (the two-way flows,
+// effects 14 and 15) take any transition colour, also the hidden background's.
+struct TransitionCase {
+  const char* name;
+  int effect;       // played by the active mode
+  std::uint8_t b1;  // transition 2 (blue), background 5 (purple), bit 3: background on
+  bool backgroundShown;
+  bool refused;
+};
+
+void PrintTo(const TransitionCase& c, std::ostream* os) { *os << c.name; }
+
+class StripTransitionChoice : public StripEditorTest, public ::testing::WithParamInterface<TransitionCase> {};
+
+TEST_P(StripTransitionChoice, RefusesTheBackgroundsColourOnlyWhileTheBackgroundIsShownAndOn) {
+  const TransitionCase& c = GetParam();
+  emu::Image im = DeviceImage();
+  im[v::kSwitchTable + 2] = static_cast<std::uint8_t>(c.effect);  // mode 3, the active one
+  const std::size_t at = v::kStrip + 3 * static_cast<std::size_t>(c.effect);
+  im[at] = kFlowBytes[0];
+  im[at + 1] = c.b1;
+  im[at + 2] = kFlowBytes[2];
+  StoreDeviceImage(im);
+  ASSERT_TRUE(OpenStrip());
+  ASSERT_TRUE(Settle());
+  ASSERT_EQ(page->StripEditor()->CurrentEffect(), c.effect);
+  bool shown = true;
+  for (const kit::Control* p = Find(L"uart_LED_bg_color_Velk"); p != nullptr; p = p->GetParent()) shown = shown && p->IsVisible();
+  ASSERT_EQ(shown, c.backgroundShown);
+  ASSERT_TRUE(Find(L"result_uart_LED_transition_purple_Velk")->IsReachable());
+  log.entries.clear();
+  ASSERT_TRUE(hl::Click(Find(L"result_uart_LED_transition_purple_Velk")));
+  ASSERT_TRUE(Settle());
+  const pm::StripLed after = DeviceEffect(c.effect);
+  if (c.refused) {
+    EXPECT_TRUE(log.Writes().empty());
+    EXPECT_EQ(after.green, c.b1);
+    EXPECT_TRUE(Selected(Find(L"result_uart_LED_transition_blue_Velk")));
+  } else {
+    EXPECT_EQ(log.Writes(), std::vector<std::intptr_t>{12});
+    EXPECT_EQ(after.green, (c.b1 & 0xF8) | 5);
+    EXPECT_TRUE(Selected(Find(L"result_uart_LED_transition_purple_Velk")));
+  }
+}
+
+const TransitionCase kTransitionCases[] = {
+    {"BackgroundShownAndOn", kFlow, 0x5A, true, true},
+    {"BackgroundHiddenEffect14", 14, 0x5A, false, false},
+    {"BackgroundHiddenEffect15", 15, 0x5A, false, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Effects, StripTransitionChoice, ::testing::ValuesIn(kTransitionCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(StripEditorTest, PlainAndStepColoursComeFromThePicker) {
   ASSERT_TRUE(OpenStrip());
   // Mode 6 plays effect 21 (plain colour), mode 5 effect 16 (step colour).
