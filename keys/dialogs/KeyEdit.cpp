@@ -377,7 +377,8 @@ std::optional<ButtonAssignment> KeyEdit::BuildChoice(std::wstring& refusal) {
     }
     case KeyCategory::Macro: {
       const MacroPick pick = PickMacro();
-      if (pick.group) {
+      // In the tree a click on a group opens or closes it and chooses no macro: say so.
+      if (pick.group || (pick.record == nullptr && host_.MacroFolderMode())) {
         refusal = LanguageText(texts, kTextGroupChosen);
         return std::nullopt;
       }

@@ -663,7 +663,8 @@ TEST_P(KeyboardMacroRecorder, RecordsIntoTheSelectedMacroAndRemovesTheHooks) {
     now += 10;
     platform::FakeInputHook::Inject(platform::MouseButtonEvent{platform::MouseButton::Left, false, false, now});
     g_backend->Pump();
-    EXPECT_EQ(library.records[0]->data, kWaveData) << "nothing is stored before the recording ends";
+    // The window read the library file, which keeps a macro's whole data field.
+    EXPECT_EQ(library.records[0]->data, kb::SlotData(kWaveData)) << "nothing is stored before the recording ends";
     if (*c.closeWith == 0) {
       ASSERT_TRUE(hl::Click(record));
       g_backend->Pump();
@@ -686,7 +687,7 @@ TEST_P(KeyboardMacroRecorder, RecordsIntoTheSelectedMacroAndRemovesTheHooks) {
                                               0x04, 0x00, 0x0A, 0x02, 0x01, 0x06, 0x00};
   // Wave, then the keyboard's own macros (which joined the library when the window opened).
   ASSERT_EQ(library.records.size(), 1u + KeyboardMacroNames(DeviceImage()).size());
-  EXPECT_EQ(library.records[0]->data, c.kept ? recorded : kWaveData);
+  EXPECT_EQ(library.records[0]->data, c.kept ? recorded : kb::SlotData(kWaveData));
   // The library file holds what the library holds.
   const fs::path file = root / "Norvela_MacroBin" / "MacroKeyBoardData_Brisa.hex";
   if (c.kept) {

@@ -10,6 +10,7 @@
 #include "emulator/core/DeviceMemory.h"
 #include "keys/dialogs/KeyEdit.h"
 #include "keys/dialogs/KeyEditHost.h"
+#include "keys/dialogs/MouseKeyEditHost.h"
 #include "kit/Menu.h"
 #include "macro/MacroCodec.h"
 #include "macro/MacroText.h"
@@ -104,10 +105,15 @@ class VelkMacroPageTest : public VelkPageTest {
     return -1;
   }
   std::wstring DialogClass() const { return L"MacroEdit" + std::wstring(halvren::device::Info(family).controlSuffix); }
-  // The next macro dialog answers with `text` in its first edit (or just OK).
+  // The next macro dialog answers with `text` in its first edit, in place of what it shows (or
+  // just OK).
   void AnswerDialog(const std::wstring& text, bool ok = true) {
     backend->SetModalScript(DialogClass(), [this, text, ok](kit::Window& w) {
-      if (!text.empty()) hl::TypeText(dynamic_cast<kit::Edit*>(w.FindControl(N(L"result_value"))), text);
+      if (!text.empty()) {
+        auto* edit = dynamic_cast<kit::Edit*>(w.FindControl(N(L"result_value")));
+        edit->SetText(L"");
+        hl::TypeText(edit, text);
+      }
       hl::Click(w.FindControl(ok ? N(L"btn_ok") : N(L"btn_cancel")));
     });
   }
@@ -591,10 +597,18 @@ class ButtonDialogMacros : public FamilyMacroTab {
       const std::size_t told = messages.size();
       EXPECT_TRUE(hl::Click(w.FindControl(N(L"btn_ok"))));
       backend->Pump();
-      if (messages.size() > told) EXPECT_TRUE(hl::Click(w.FindControl(N(L"btn_cancel"))));
+      if (messages.size() > told) {
+        EXPECT_TRUE(hl::Click(w.FindControl(N(L"btn_cancel"))));
+      }
     });
     ASSERT_TRUE(hl::Click(Find(N(L"profile_key", button))));
     ASSERT_TRUE(Settle());
+    // The Brisa pages send their button tables to the mouse with their write button.
+    if (IsBrisaFamily(family)) {
+      ASSERT_TRUE(hl::Click(FindN(L"write_data")));
+      backend->Pump();
+      ASSERT_TRUE(Settle());
+    }
   }
   std::vector<std::wstring> messages;
 };
@@ -624,7 +638,9 @@ TEST_P(ButtonDialogMacros, ReplacedMacroLeavesTheMouseAndAGroupIsRefused) {
   ASSERT_EQ(OnMouse().size(), factory + 1);
   EXPECT_EQ(OnMouse().back().first, L"Long");
   EXPECT_EQ(OnMouse().back().second, longMacro) << "the whole macro is on the mouse";
-  if (family == Family::Quill) EXPECT_GT(longMacro.size(), 224u);
+  if (family == Family::Quill) {
+    EXPECT_GT(longMacro.size(), 224u);
+  }
   EXPECT_EQ(ButtonPlays(4), L"Long");
 
   // Another macro for the same button: the first leaves the mouse.
@@ -636,7 +652,8 @@ TEST_P(ButtonDialogMacros, ReplacedMacroLeavesTheMouseAndAGroupIsRefused) {
   EXPECT_EQ(names.size(), factory + 1);
   EXPECT_EQ(ButtonPlays(4), L"One");
 
-  // The group itself: refused with a message, the button keeps its macro.
+  // The group itself (a click on a group opens or closes it, it chooses no macro): refused with a
+  // message, the button keeps its macro.
   const emu::Image before = DeviceImage();
   ChooseMacro(4, 0);
   ASSERT_EQ(messages.size(), 1u);
