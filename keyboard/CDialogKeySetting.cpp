@@ -173,6 +173,18 @@ bool CDialogKeySetting::EditKey(kb::MapKind kind, const std::wstring& name) {
 }
 
 void CDialogKeySetting::OpenMacroWindow() {
+  // The window shows the library file: the keyboard's own macros join it first.
+  halvren::macro::MacroLibrary& library = halvren::macro::ProcessMacroLibrary(halvren::macro::MacroFamily::Tarn);
+  if (kb::AddKeyboardMacrosToLibrary(model_.macroSlots, library)) {
+    halvren::macro::MacroPaths paths;
+    paths.base = halvren::macro::PathFromWide(app::MacroLibraryFolder());
+    paths.programFolder = halvren::macro::PathFromWide(app::ProgramFolderPath());
+    const auto& format = halvren::macro::FormatOf(halvren::macro::MacroFamily::Tarn);
+    if (!halvren::macro::SaveLibraryFile(library.records, format.libraryFile, true, paths, format.dataBytes,
+                                         format.nameBytes)) {
+      TellUser(kb::text::kKeyboardMacrosNotSaved);
+    }
+  }
   halvren::macro::pages::MacroManger window(GetMainFrame());
   window.Run();
   FollowLibrary();

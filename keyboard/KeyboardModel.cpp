@@ -56,6 +56,20 @@ std::vector<std::uint8_t> SlotData(std::vector<std::uint8_t> data) {
 
 KeyboardMacro MacroOfLibrary(const macro::MacroRecord& record) { return {record.name, SlotData(record.data)}; }
 
+bool AddKeyboardMacrosToLibrary(const std::vector<KeyboardMacro>& slots, macro::MacroLibrary& library) {
+  bool added = false;
+  for (const KeyboardMacro& slot : slots) {
+    if (slot.Empty()) continue;
+    const std::wstring name = slot.name.empty() ? L" " : slot.name;
+    const bool known = std::any_of(library.records.begin(), library.records.end(),
+                                   [&](const auto& r) { return r && r->name == name; });
+    if (known) continue;
+    library.records.push_back(std::make_unique<macro::MacroRecord>(macro::MacroRecord{name, SlotData(slot.data), -1}));
+    added = true;
+  }
+  return added;
+}
+
 KeyboardKeyRecord* KeyboardModel::Find(int profileIndex, MapKind kind, const std::wstring& name) {
   if (profileIndex < 0 || profileIndex >= kProfileCount) return nullptr;
   KeyMap& map = Map(profileIndex, kind);

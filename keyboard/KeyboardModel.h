@@ -64,6 +64,11 @@ KeyboardMacro MacroOfLibrary(const macro::MacroRecord& record);
 // Data as a slot holds it (exactly 144 bytes).
 std::vector<std::uint8_t> SlotData(std::vector<std::uint8_t> data);
 
+// The macros the keyboard holds that the library does not have by name, appended to the library
+// (a nameless one as " "), so the macro window shows what the keyboard plays. True when any was
+// added.
+bool AddKeyboardMacrosToLibrary(const std::vector<KeyboardMacro>& slots, macro::MacroLibrary& library);
+
 struct KeyboardKeyRecord {
   std::uint8_t defaultCode = 0;
   std::uint8_t code = 0;

@@ -29,5 +29,6 @@ inline std::optional<mouse::UserMessage> ImageMessageFor(const mouse::ImageResul
   }
   return mouse::MessageFor(result);
 }
+inline constexpr const wchar_t* kKeyboardMacrosNotSaved = L"*251";  // its macros could not join the library file
 
 }  // namespace halvren::keyboard::text

@@ -301,19 +301,45 @@ std::vector<std::uint8_t> MacroEditor::Encode() const {
 
 bool MacroEditor::HasRoom() const { return EncodedSizeFits(family_, rows_, loop_.mode, 3); }
 
+namespace {
+
+bool IsKeyboard(MacroFamily f) { return f == MacroFamily::Tarn; }
+bool IsBrisa(MacroFamily f) { return f == MacroFamily::Brisa || f == MacroFamily::Brisa_Driver; }
+
+// The longest delay a row of the family holds (the Brisa families store delays in steps of 8 ms
+// in one byte).
+int MaxDelay(MacroFamily f) { return IsBrisa(f) ? 2040 : 65534; }
+
+// The keyboard's rows: a key is 0x81 / 0x01 with its usage (modifier keys too), a mouse button
+// 0x82 / 0x02 with its bit, a delay 0x04; the mice's a key 0x82 / 0x02 (a modifier 0x81 / 0x01
+// with its bit), a button its own code, a delay 0xFE.
+int KeyType(MacroFamily f, bool press, bool modifier) {
+  if (IsKeyboard(f) || modifier) return press ? 0x81 : 0x01;
+  return press ? 0x82 : 0x02;
+}
+int DelayType(MacroFamily f) { return IsKeyboard(f) ? 0x04 : 0xFE; }
+
+int ButtonIndexOfBit(int bit) { return bit == 1 ? 0 : bit == 2 ? 1 : bit == 4 ? 2 : -1; }
+
+}  // namespace
+
 bool MacroEditor::Insert(int after, InsertKind kind, int value, bool modifier, int x, int y) {
   if (!HasRoom()) return false;
   std::vector<MacroRow> add;
   auto row = [](int type, int v) { return MacroRow{L"", type, v}; };
   switch (kind) {
-    case InsertKind::KeyPress: add.push_back(row(modifier ? 0x81 : 0x82, value)); break;
-    case InsertKind::KeyRelease: add.push_back(row(modifier ? 0x01 : 0x02, value)); break;
-    case InsertKind::Delay: add.push_back(row(0xFE, std::clamp(value, 0, 65534))); break;
+    case InsertKind::KeyPress: add.push_back(row(KeyType(family_, true, modifier), value)); break;
+    case InsertKind::KeyRelease: add.push_back(row(KeyType(family_, false, modifier), value)); break;
+    case InsertKind::Delay: add.push_back(row(DelayType(family_), std::clamp(value, 0, MaxDelay(family_)))); break;
     case InsertKind::LeftClick:
     case InsertKind::RightClick:
     case InsertKind::MiddleClick: {
       const int bit = kind == InsertKind::LeftClick ? 1 : kind == InsertKind::RightClick ? 2 : 4;
-      add = {row(0xA0 | bit, 0xA0 | bit), row(0xFE, 50), row(0x20 | bit, 0x20 | bit)};
+      if (IsKeyboard(family_)) {
+        add = {row(0x82, bit), row(0x04, 50), row(0x02, bit)};
+      } else {
+        add = {row(0xA0 | bit, 0xA0 | bit), row(0xFE, 50), row(0x20 | bit, 0x20 | bit)};
+      }
       break;
     }
     case InsertKind::Move:
@@ -330,6 +356,113 @@ bool MacroEditor::Insert(int after, InsertKind kind, int value, bool modifier, i
 bool MacroEditor::Remove(int row) {
   if (row < 0 || row >= static_cast<int>(rows_.size())) return false;
   rows_.erase(rows_.begin() + row);
+  return true;
+}
+
+namespace {
+
+// The keyboard's move is two rows of type 3, X then Y: the X row of the pair that `row` is in.
+int KeyboardMoveStart(const std::vector<MacroRow>& rows, int row) {
+  for (int i = 0; i < static_cast<int>(rows.size());) {
+    if (rows[static_cast<std::size_t>(i)].type != 0x03) {
+      ++i;
+      continue;
+    }
+    if (row == i || row == i + 1) return i;
+    i += 2;
+  }
+  return -1;
+}
+
+int Signed(int byte) { return static_cast<std::int8_t>(static_cast<std::uint8_t>(byte & 0xFF)); }
+
+}  // namespace
+
+RowEdit MacroEditor::EditOf(int row) const {
+  RowEdit e;
+  if (row < 0 || row >= static_cast<int>(rows_.size())) return e;
+  const auto at = [this](int i) -> const MacroRow* {
+    return i >= 0 && i < static_cast<int>(rows_.size()) ? &rows_[static_cast<std::size_t>(i)] : nullptr;
+  };
+  const MacroRow& r = *at(row);
+  if (r.type == DelayType(family_)) {
+    e.kind = RowEdit::Delay;
+    e.number = r.value;
+  } else if (r.type == KeyType(family_, true, false) || r.type == KeyType(family_, false, false)) {
+    e.kind = RowEdit::Key;
+    e.number = r.value;
+  } else if (IsKeyboard(family_) && (r.type == 0x82 || r.type == 0x02) && ButtonIndexOfBit(r.value) >= 0) {
+    e.kind = RowEdit::Button;
+    e.button = ButtonIndexOfBit(r.value);
+  } else if (!IsKeyboard(family_) && IsButtonCode(r.type) && ButtonIndexOfBit(r.type & 0x1F) >= 0) {
+    e.kind = RowEdit::Button;
+    e.button = ButtonIndexOfBit(r.type & 0x1F);
+  } else if (IsKeyboard(family_) && r.type == 0x03) {
+    const int x = KeyboardMoveStart(rows_, row);
+    e.kind = RowEdit::Move;
+    e.number = Signed(at(x)->value);
+    e.number2 = at(x + 1) != nullptr && at(x + 1)->type == 0x03 ? Signed(at(x + 1)->value) : 0;
+  } else if (!IsKeyboard(family_) && !IsBrisa(family_) && r.type == 0x04) {
+    e.kind = RowEdit::Move;
+    e.number = Signed(r.value >> 8);
+    e.number2 = Signed(r.value);
+  } else if (IsBrisa(family_) && (r.type == 0xFB || r.type == 0xFA)) {
+    const int x = r.type == 0xFB ? row : (at(row - 1) != nullptr && at(row - 1)->type == 0xFB ? row - 1 : -1);
+    const int y = r.type == 0xFA ? row : (at(row + 1) != nullptr && at(row + 1)->type == 0xFA ? row + 1 : -1);
+    e.kind = RowEdit::Move;
+    e.number = x >= 0 ? Signed(at(x)->value) : 0;
+    e.number2 = y >= 0 ? Signed(at(y)->value) : 0;
+  }
+  return e;
+}
+
+bool MacroEditor::ApplyEdit(int row, int value, int value2) {
+  const RowEdit e = EditOf(row);
+  if (e.kind == RowEdit::None) return false;
+  auto& r = rows_[static_cast<std::size_t>(row)];
+  auto set = [this](int i, int v) {
+    MacroRow& target = rows_[static_cast<std::size_t>(i)];
+    target.value = v;
+    target.text.clear();
+  };
+  const int x = std::clamp(value, -128, 127);
+  const int y = std::clamp(value2, -128, 127);
+  switch (e.kind) {
+    case RowEdit::Delay: set(row, std::clamp(value, 0, MaxDelay(family_))); break;
+    case RowEdit::Key: set(row, value); break;
+    case RowEdit::Button: {
+      if (value < 0 || value > 2) return false;
+      const int bit = 1 << value;
+      if (IsKeyboard(family_)) {
+        set(row, bit);
+      } else {
+        r.type = (r.type & 0x80 ? 0xA0 : 0x20) | bit;
+        set(row, r.type);
+      }
+      break;
+    }
+    case RowEdit::Move:
+      if (IsKeyboard(family_)) {
+        const int first = KeyboardMoveStart(rows_, row);
+        set(first, x);
+        if (first + 1 < static_cast<int>(rows_.size()) && rows_[static_cast<std::size_t>(first + 1)].type == 0x03) {
+          set(first + 1, y);
+        }
+      } else if (IsBrisa(family_)) {
+        const bool isX = r.type == 0xFB;
+        set(row, isX ? x : y);
+        const int partner = isX ? row + 1 : row - 1;
+        const int partnerType = isX ? 0xFA : 0xFB;
+        if (partner >= 0 && partner < static_cast<int>(rows_.size()) &&
+            rows_[static_cast<std::size_t>(partner)].type == partnerType) {
+          set(partner, isX ? y : x);
+        }
+      } else {
+        set(row, ((x & 0xFF) << 8) | (y & 0xFF));
+      }
+      break;
+    case RowEdit::None: return false;
+  }
   return true;
 }
 

@@ -138,6 +138,15 @@ class MacroLibraryModel {
 // The events the insert menu offers, in its order.
 enum class InsertKind { KeyPress = 0, KeyRelease, Delay, LeftClick, RightClick, MiddleClick, Move };
 
+// What editing a row asks for, and the row's value the dialog opens with.
+struct RowEdit {
+  enum Kind { None, Delay, Key, Button, Move };
+  Kind kind = None;
+  int number = 0;   // the delay in ms, the key usage, or X
+  int number2 = 0;  // Y
+  int button = 0;   // 0 left, 1 right, 2 middle
+};
+
 // The rows and loop setting of the macro being edited. Rows are decoded without their display
 // text; RowText builds a row's text when it is drawn.
 class MacroEditor {
@@ -166,6 +175,13 @@ class MacroEditor {
   // Position of the first inserted row of the last Insert.
   int LastInsertAt() const { return lastInsertAt_; }
   bool Remove(int row);
+  // Editing row `row`: what the dialog asks for and starts with (kind None: the row is not edited
+  // this way, as modifier and side-button rows of the mice).
+  RowEdit EditOf(int row) const;
+  // The dialog's answer for row `row`: the delay, the key usage, the button (0 to 2) or X in
+  // `value`, Y in `value2` (a move is one row, or an X row and its Y row). False when the row
+  // is not edited this way.
+  bool ApplyEdit(int row, int value, int value2 = 0);
 
   // The display markup of row `index` (built now).
   std::wstring RowText(int index, const keys::TextLookup& texts) const;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <set>
 
+#include "macro/MacroCodec.h"
+
 namespace halvren::macro {
 
 namespace {
@@ -86,16 +88,37 @@ std::vector<std::int32_t> BrisaLayout(MacroFamily family, const std::vector<Macr
   return BrisaMacroIds(lengths);
 }
 
-// Writes list[from..] at `ids`; on a failure writes list[from..] back at `oldIds` (the device as
-// it was, as far as it lets us) and answers false.
+// The device reads its macros as a chain from the first address up to a record without a name:
+// a shorter list ends with such a record (an empty macro without a name) behind its last macro,
+// or what lay behind it would still be read as macros.
+std::int32_t BrisaEndAddress(MacroFamily family, const std::vector<MacroRecord>& list) {
+  std::vector<std::size_t> lengths;
+  for (const auto& m : list) lengths.push_back(DeviceLength(family, m.data));
+  lengths.push_back(0);
+  return BrisaMacroIds(lengths).back();
+}
+
+// Writes list[from..] at `ids` (and the end of the chain when the list got shorter); on a failure
+// writes list[from..] back at `oldIds` (the device as it was, as far as it lets us) and answers
+// false.
 bool BrisaWriteFrom(const TransferTarget& t, const std::vector<MacroRecord>& list, std::size_t from,
                     const std::vector<std::int32_t>& ids, const std::vector<MacroRecord>& oldList,
                     const std::vector<std::int32_t>& oldIds) {
+  auto putBack = [&] {
+    for (std::size_t k = from; k < oldList.size(); ++k) {
+      t.port->WriteAt(oldIds[k], oldList[k].name, DeviceBytes(t.family, oldList[k].data));
+    }
+  };
   for (std::size_t j = from; j < list.size(); ++j) {
     if (t.port->WriteAt(ids[j], list[j].name, DeviceBytes(t.family, list[j].data)) != 0) {
-      for (std::size_t k = from; k < oldList.size(); ++k) {
-        t.port->WriteAt(oldIds[k], oldList[k].name, DeviceBytes(t.family, oldList[k].data));
-      }
+      putBack();
+      return false;
+    }
+  }
+  if (list.size() < oldList.size()) {
+    const std::vector<std::uint8_t> end = EncodeMacro(t.family, {}, MacroLoop{kLoopNone, 1}, kBrisaStopContinue);
+    if (t.port->WriteAt(BrisaEndAddress(t.family, list), L"", end) != 0) {
+      putBack();
       return false;
     }
   }
@@ -314,6 +337,63 @@ TransferStatus RenameDeviceMacro(const TransferTarget& t, MacroRecord& record, c
     if (m.macroId == record.macroId) m.name = newName;
   }
   return TransferStatus::Done;
+}
+
+TransferStatus PutMacroOnDevice(const TransferTarget& t, MacroRecord& record) {
+  if (t.port == nullptr || t.deviceMacros == nullptr || record.data.empty()) return TransferStatus::DeviceFailed;
+  auto& device = *t.deviceMacros;
+  MacroRecord onDevice = record;
+  if (IsBrisaFamily(t.family)) {
+    std::vector<MacroRecord> list = device;
+    list.push_back(onDevice);
+    const std::int32_t id = BrisaLayout(t.family, list).back();
+    if (id > 0xFFFF || t.port->WriteAt(id, record.name, DeviceBytes(t.family, record.data)) != 0) {
+      return TransferStatus::DeviceFailed;
+    }
+    onDevice.macroId = id;
+    device.push_back(std::move(onDevice));
+    record.macroId = id;
+    return TransferStatus::Done;
+  }
+  if (t.port->Append(record.name, record.data) != 0) return TransferStatus::DeviceFailed;
+  const std::vector<std::int32_t> oldIds = IdsOf(device);
+  onDevice.macroId = -1;
+  device.push_back(std::move(onDevice));
+  ReadIds(t);
+  if (device.back().macroId < 0 || device.back().macroId > 0xFFFF) {
+    // The device took it but gives no id for it: it stays in the device list (the device holds
+    // it), the record is not on the device.
+    return TransferStatus::DeviceFailed;
+  }
+  record.macroId = device.back().macroId;
+  const auto idMap = IdMapByPosition(oldIds, Identity(oldIds.size()), device);
+  ApplyIdMap(t.library, idMap, &record);
+  return RebindMacroKeys(t, idMap, -1) ? TransferStatus::Done : TransferStatus::KeysNotRebound;
+}
+
+TransferStatus ReleaseDeviceMacro(const TransferTarget& t, std::int32_t id) {
+  if (t.deviceMacros == nullptr) return TransferStatus::NotOnDevice;
+  const int i = DeviceIndexOf(*t.deviceMacros, id);
+  if (i < 0) return TransferStatus::NotOnDevice;
+  // The library records that are this macro leave the device with it (before the ids move, so
+  // that none of them takes the id a later macro moves to).
+  std::vector<MacroRecord*> copies;
+  auto collect = [&](MacroList& list) {
+    for (auto& r : list) {
+      if (r && r->macroId == id) copies.push_back(r.get());
+    }
+  };
+  if (t.library != nullptr) {
+    collect(t.library->records);
+    for (auto& [name, list] : t.library->groups) collect(list);
+  }
+  for (MacroRecord* r : copies) r->macroId = -1;
+  MacroRecord released = (*t.deviceMacros)[static_cast<std::size_t>(i)];
+  const TransferStatus s = DeleteDeviceMacro(t, released);
+  if (s != TransferStatus::Done && s != TransferStatus::KeysNotRebound) {
+    for (MacroRecord* r : copies) r->macroId = id;
+  }
+  return s;
 }
 
 void LinkLibraryToDevice(MacroLibrary& library, const std::vector<MacroRecord>& deviceMacros) {

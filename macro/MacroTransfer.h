@@ -105,6 +105,17 @@ TransferStatus DeleteDeviceMacro(const TransferTarget& target, MacroRecord& reco
 // Renames the record and its device copy. On failure the record keeps its old name.
 TransferStatus RenameDeviceMacro(const TransferTarget& target, MacroRecord& record, const std::wstring& newName);
 
+// Puts a library macro that is not on the device there (the button dialog, when a button gets a
+// macro): Velk, Dorn and Quill append it and read every id again; Brisa families write it behind
+// the last device macro. On Done the record's macroId is its device id and it is the last element
+// of the device list. DeviceFailed (nothing changed) when there is no device or it refuses.
+TransferStatus PutMacroOnDevice(const TransferTarget& target, MacroRecord& record);
+// Takes the device macro with `id` off the device (a button dialog replaced its last use): the
+// buttons still bound to it get no function, the later macros' new ids are followed, and the
+// library records that were that macro are no longer on the device. NotOnDevice when the device
+// list has no such macro.
+TransferStatus ReleaseDeviceMacro(const TransferTarget& target, std::int32_t id);
+
 // Rewrites the macro assignments of every profile: ids in `idMap` become their new id; `removedId`
 // (when not -1) becomes the no-function assignment. Only assignments that change are written; a
 // failed write keeps that entry as it was. False when any write failed.

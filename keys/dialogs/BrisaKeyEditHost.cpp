@@ -1,8 +1,6 @@
 #include "keys/dialogs/BrisaKeyEditHost.h"
 
 #include "keys/AssignmentText.h"
-#include "macro/MacroTransfer.h"
-#include "mouse/MacroDevicePorts.h"
 
 namespace halvren::keys {
 
@@ -29,9 +27,8 @@ std::wstring BrisaAssignmentText(device::Family family, const mouse::BrisaCommon
 }
 
 BrisaKeyEditHost::BrisaKeyEditHost(device::Family family, mouse::BrisaCommonModel& model,
-                                   const device::DLLFunctionManager* devices, bool macroFolderMode,
-                                   const TextLookup& texts)
-    : family_(family), model_(model), devices_(devices), folderMode_(macroFolderMode), texts_(texts) {}
+                                   macro::TransferTarget transfer, bool macroFolderMode, const TextLookup& texts)
+    : DeviceMacroHost(std::move(transfer)), family_(family), model_(model), folderMode_(macroFolderMode), texts_(texts) {}
 
 MouseFamily BrisaKeyEditHost::Family() const {
   return family_ == device::Family::Brisa_Driver ? MouseFamily::Brisa_Driver : MouseFamily::Brisa;
@@ -54,28 +51,5 @@ std::uint32_t BrisaKeyEditHost::FireSlotCountIndex(int) const {
 std::uint32_t BrisaKeyEditHost::FireSlotInterval(int) const { return static_cast<std::uint32_t>(model_.fireTime); }
 
 bool BrisaKeyEditHost::FireSlotContinuous(int) const { return model_.fireCount == mouse::kBrisaContinuousFire; }
-
-std::optional<std::uint16_t> BrisaKeyEditHost::DeviceIdOf(const macro::MacroRecord& m) const {
-  if (m.macroId < 0 || m.macroId > 0xFFFF) return std::nullopt;
-  for (const auto& onDevice : model_.macros) {
-    if (onDevice.macroId == m.macroId) return static_cast<std::uint16_t>(m.macroId);
-  }
-  return std::nullopt;
-}
-
-std::optional<std::uint16_t> BrisaKeyEditHost::PutMacroOnDevice(macro::MacroRecord& m) {
-  if (devices_ == nullptr) return std::nullopt;
-  std::vector<std::size_t> lengths;
-  for (const auto& onDevice : model_.macros) lengths.push_back(onDevice.data.size());
-  lengths.push_back(m.data.size());
-  const std::int32_t id = macro::BrisaMacroIds(lengths).back();
-  if (id < 0 || id > 0xFFFF) return std::nullopt;
-  mouse::BrisaMacroPort port(*devices_, family_);
-  if (port.WriteAt(id, m.name, m.data) != 0) return std::nullopt;
-  m.macroId = id;
-  macro::MacroRecord onDevice = m;
-  model_.macros.push_back(std::move(onDevice));
-  return static_cast<std::uint16_t>(id);
-}
 
 }  // namespace halvren::keys

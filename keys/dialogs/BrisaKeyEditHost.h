@@ -2,22 +2,22 @@
 // assignments, one rapid-fire setting) and their macro entry points.
 //
 // A macro chosen in the dialog that is not on the device yet is written behind the last device
-// macro (its id is its address). Releasing a macro is left to the macro page: on these devices
-// taking one out moves every later macro to a new address, which the macro transfer does with its
-// rebinding of the key tables.
+// macro (its id is its address); a macro whose last button gets another function leaves the
+// device, and every later macro moves to its new address with its buttons (the page's macro
+// transfer does both).
 #pragma once
 
-#include "device/DLLFunctionManager.h"
+#include "device/Families.h"
 #include "keys/dialogs/KeyEditHost.h"
 #include "keys/TextLookup.h"
 #include "mouse/BrisaModel.h"
 
 namespace halvren::keys {
 
-class BrisaKeyEditHost final : public KeyEditHost {
+class BrisaKeyEditHost final : public DeviceMacroHost {
  public:
-  // `devices` may be null: nothing is put on the device then.
-  BrisaKeyEditHost(device::Family family, mouse::BrisaCommonModel& model, const device::DLLFunctionManager* devices,
+  // `transfer`: the page's macro transfer (without a port nothing goes on or off the device).
+  BrisaKeyEditHost(device::Family family, mouse::BrisaCommonModel& model, macro::TransferTarget transfer,
                    bool macroFolderMode, const TextLookup& texts);
 
   MouseFamily Family() const override;
@@ -37,15 +37,11 @@ class BrisaKeyEditHost final : public KeyEditHost {
   bool FireSlotContinuous(int slot) const override;
   std::uint8_t RecoilParam() const override { return 0; }
   bool KeepLeft() const override { return false; }
-  std::optional<std::uint16_t> DeviceIdOf(const macro::MacroRecord& m) const override;
-  std::optional<std::uint16_t> PutMacroOnDevice(macro::MacroRecord& m) override;
-  void ReleaseDeviceMacro(std::uint16_t id) override { (void)id; }
   void WriteSwitchTable(const std::array<std::uint8_t, 8>& table) override { (void)table; }
 
  private:
   device::Family family_;
   mouse::BrisaCommonModel& model_;
-  const device::DLLFunctionManager* devices_;
   bool folderMode_;
   const TextLookup& texts_;
   bool fireMacroSupported_ = false;

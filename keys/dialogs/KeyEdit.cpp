@@ -64,6 +64,7 @@ constexpr int kTextNoKeyCaptured = 861;
 constexpr int kTextNothingChosen = 862;
 constexpr int kTextMacroRefused = 80;
 constexpr int kTextLeftButtonNeeded = 183;
+constexpr int kTextGroupChosen = 250;
 
 }  // namespace
 
@@ -80,7 +81,11 @@ KeyEdit::~KeyEdit() { StopCapture(); }
 
 std::wstring KeyEdit::GetWindowClassName() const { return std::wstring(L"KeyEdit_") + traits_.suffix; }
 
-std::wstring KeyEdit::GetSkinFile() { return std::wstring(L"XML\\KeyEdit_") + traits_.suffix + L".xml"; }
+std::wstring KeyEditLayout(MouseFamily family) {
+  return std::wstring(L"XML\\KeyEdit_") + KeyEditTraitsOf(family).suffix + L".xml";
+}
+
+std::wstring KeyEdit::GetSkinFile() { return KeyEditLayout(family_); }
 
 std::wstring KeyEdit::N(std::wstring_view base) const { return std::wstring(base) + L"_" + traits_.suffix; }
 
@@ -260,35 +265,55 @@ std::optional<std::uint32_t> KeyEdit::ChosenValue(std::wstring_view listBase, st
   return ParseUnsigned(item->GetUserData(), value) ? std::optional<std::uint32_t>(value) : std::optional<std::uint32_t>(0);
 }
 
-std::optional<ButtonAssignment> KeyEdit::BuildMacroChoice(std::wstring& refusal, bool& groupChosen) {
+KeyEdit::MacroPick KeyEdit::PickMacro() const {
+  MacroPick pick;
   macro::MacroLibrary& library = macro::ProcessMacroLibrary(MacroFamilyOf(family_));
-  macro::MacroRecord* chosen = nullptr;
   if (host_.MacroFolderMode()) {
     auto* tree = dynamic_cast<kit::TreeView*>(Ctl(L"result_macro_folder_value"));
     kit::TreeNode* node = tree != nullptr ? tree->GetSelectedNode() : nullptr;
-    if (node == nullptr) return std::nullopt;
+    if (node == nullptr) return pick;
     kit::TreeNode* group = node->GetParentNode();
     if (group == nullptr) {
-      groupChosen = true;
-      return std::nullopt;
+      pick.group = true;
+      return pick;
     }
     auto it = library.groups.find(group->GetText() + L".hex");
     const int at = node->IndexInParent();
     if (it != library.groups.end() && at >= 0 && at < static_cast<int>(it->second.size())) {
-      chosen = it->second[static_cast<std::size_t>(at)].get();
+      pick.record = it->second[static_cast<std::size_t>(at)].get();
     }
   } else {
     auto* list = dynamic_cast<kit::List*>(Ctl(L"result_macro_file_value"));
     const int at = list != nullptr ? list->GetCurSel() : -1;
-    if (at >= 0 && at < static_cast<int>(library.records.size())) chosen = library.records[static_cast<std::size_t>(at)].get();
+    if (at >= 0 && at < static_cast<int>(library.records.size())) {
+      pick.record = library.records[static_cast<std::size_t>(at)].get();
+    }
   }
-  if (chosen == nullptr) return std::nullopt;
-  const std::uint8_t first = chosen->data.empty() ? 0 : chosen->data.front();
-  if (std::optional<std::uint16_t> id = host_.DeviceIdOf(*chosen)) return MacroAssignment(family_, *id, first);
-  std::optional<std::uint16_t> id = host_.PutMacroOnDevice(*chosen);
+  return pick;
+}
+
+std::optional<ButtonAssignment> KeyEdit::ApplyMacroChoice(macro::MacroRecord& chosen, std::wstring& refusal) {
+  const ButtonAssignment before = assignment_;
+  const std::uint8_t first = chosen.data.empty() ? 0 : chosen.data.front();
+  std::optional<std::uint16_t> id = host_.DeviceIdOf(chosen);
+  // The old macro's uses are counted before anything on the device moves.
+  const ButtonAssignment after = id ? MacroAssignment(family_, *id, first) : ButtonAssignment{};
+  const bool release = ReleasesReplacedMacro(family_, before, after, host_.AllTables());
   if (!id) {
-    refusal = LanguageText(app::ProgramTexts(), kTextMacroRefused);
-    return std::nullopt;
+    id = host_.PutMacroOnDevice(chosen);
+    if (!id) {
+      refusal = LanguageText(app::ProgramTexts(), kTextMacroRefused);
+      return std::nullopt;
+    }
+  }
+  if (release) {
+    host_.ReleaseDeviceMacro(MacroIdOf(before));
+    // The later macros may have moved: the chosen one's id is read again.
+    id = host_.DeviceIdOf(chosen);
+    if (!id) {
+      refusal = LanguageText(app::ProgramTexts(), kTextMacroRefused);
+      return std::nullopt;
+    }
   }
   return MacroAssignment(family_, *id, first);
 }
@@ -352,8 +377,14 @@ std::optional<ButtonAssignment> KeyEdit::BuildChoice(std::wstring& refusal) {
       return UnpackAssignment(family_, *v);
     }
     case KeyCategory::Macro: {
-      bool group = false;
-      return BuildMacroChoice(refusal, group);
+      const MacroPick pick = PickMacro();
+      // In the tree a click on a group opens or closes it and chooses no macro: say so.
+      if (pick.group || (pick.record == nullptr && host_.MacroFolderMode())) {
+        refusal = LanguageText(texts, kTextGroupChosen);
+        return std::nullopt;
+      }
+      if (pick.record == nullptr) break;
+      return ApplyMacroChoice(*pick.record, refusal);
     }
     case KeyCategory::Recoil: {
       int index = -1;
@@ -423,7 +454,8 @@ void KeyEdit::Confirm() {
     return;
   }
   const ButtonAssignment before = assignment_;
-  const bool release = ReleasesReplacedMacro(family_, before, *chosen, host_.AllTables());
+  // A macro choice has already released the macro it replaces.
+  const bool release = category_ != KeyCategory::Macro && ReleasesReplacedMacro(family_, before, *chosen, host_.AllTables());
   const std::uint32_t index = assignment_.buttonIndex;
   assignment_.type = chosen->type;
   assignment_.param1 = chosen->param1;

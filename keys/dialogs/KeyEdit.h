@@ -21,6 +21,9 @@
 
 namespace halvren::keys {
 
+// The layout of a family's dialog ("XML\\KeyEdit_Velk.xml").
+std::wstring KeyEditLayout(MouseFamily family);
+
 class KeyEdit : public kit::Window {
  public:
   KeyEdit(MouseFamily family, kit::Window* owner, KeyEditHost& host, ButtonAssignment& assignment);
@@ -55,7 +58,16 @@ class KeyEdit : public kit::Window {
   // OK: builds the new assignment, or tells the user why not (the dialog stays open).
   void Confirm();
   std::optional<ButtonAssignment> BuildChoice(std::wstring& refusal);
-  std::optional<ButtonAssignment> BuildMacroChoice(std::wstring& refusal, bool& groupChosen);
+  // The macro chosen in the list or tree (a group node: `group`).
+  struct MacroPick {
+    macro::MacroRecord* record = nullptr;
+    bool group = false;
+  };
+  MacroPick PickMacro() const;
+  // Puts the chosen macro on the device (when it is not there), releases the macro the button
+  // loses (when no other button uses it) and answers the assignment; nullopt with `refusal` when
+  // the device does not take it.
+  std::optional<ButtonAssignment> ApplyMacroChoice(macro::MacroRecord& chosen, std::wstring& refusal);
   std::optional<std::uint32_t> ChosenValue(std::wstring_view listBase, std::wstring* userData = nullptr,
                                            std::wstring* text = nullptr, int* index = nullptr) const;
   void Refuse(const std::wstring& text);

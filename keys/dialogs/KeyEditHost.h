@@ -3,7 +3,8 @@
 // (putting a macro on the device, releasing one, the lighting switch table).
 //
 // One host per family shape: MouseKeyEditHost serves Velk, Dorn and Quill; the three-byte pages
-// give their own.
+// give their own. Both put macros on the device and take them off through the page's macro
+// transfer (DeviceMacroHost), so the ids of every macro, library record and button follow.
 #pragma once
 
 #include <array>
@@ -14,6 +15,7 @@
 
 #include "keys/KeyCodes.h"
 #include "macro/MacroModel.h"
+#include "macro/MacroTransfer.h"
 
 namespace halvren::keys {
 
@@ -44,13 +46,27 @@ class KeyEditHost {
 
   // The device id under which the device keeps `m` (its macroId found in the device's list).
   virtual std::optional<std::uint16_t> DeviceIdOf(const macro::MacroRecord& m) const = 0;
-  // Appends `m` to the device; its id, or nullopt when the device refused it.
+  // Puts `m` on the device; its id, or nullopt when the device refused it.
   virtual std::optional<std::uint16_t> PutMacroOnDevice(macro::MacroRecord& m) = 0;
-  // Deletes the device macro with this id and rebinds the macro buttons of every profile.
+  // Deletes the device macro with this id and rebinds the macro buttons of every profile (the
+  // edited button included: it has no function until the dialog gives it its new one).
   virtual void ReleaseDeviceMacro(std::uint16_t id) = 0;
 
   // The lighting-mode switch table (Velk strip variant): stores and writes it.
   virtual void WriteSwitchTable(const std::array<std::uint8_t, 8>& table) = 0;
+};
+
+// The macro part of a page's host: the page's macro transfer (its device list, key tables and
+// library; no port while the device is not connected, and then nothing goes on the device).
+class DeviceMacroHost : public KeyEditHost {
+ public:
+  explicit DeviceMacroHost(macro::TransferTarget transfer) : transfer_(std::move(transfer)) {}
+  std::optional<std::uint16_t> DeviceIdOf(const macro::MacroRecord& m) const override;
+  std::optional<std::uint16_t> PutMacroOnDevice(macro::MacroRecord& m) override;
+  void ReleaseDeviceMacro(std::uint16_t id) override;
+
+ private:
+  macro::TransferTarget transfer_;
 };
 
 // The keep-left flag of a family's recoil editor: one byte per family for the whole process,

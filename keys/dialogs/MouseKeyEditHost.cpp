@@ -33,9 +33,9 @@ MouseFamily KeysFamilyOf(device::Family family) {
   }
 }
 
-MouseKeyEditHost::MouseKeyEditHost(mouse::MouseProfileModel& model, mouse::MouseDevice* device, MousePageFlags flags,
-                                   const TextLookup& texts)
-    : model_(model), device_(device), flags_(flags), texts_(texts), before_(CopyDeviceMacroList(model)) {}
+MouseKeyEditHost::MouseKeyEditHost(mouse::MouseProfileModel& model, mouse::MouseDevice* device,
+                                   macro::TransferTarget transfer, MousePageFlags flags, const TextLookup& texts)
+    : DeviceMacroHost(std::move(transfer)), model_(model), device_(device), flags_(flags), texts_(texts) {}
 
 MouseFamily MouseKeyEditHost::Family() const { return KeysFamilyOf(model_.family); }
 
@@ -68,25 +68,6 @@ std::uint32_t MouseKeyEditHost::FireSlotInterval(int slot) const {
 
 bool MouseKeyEditHost::FireSlotContinuous(int slot) const {
   return model_.fireContinuous[static_cast<std::size_t>(std::clamp(slot, 0, 2))] != 0;
-}
-
-std::optional<std::uint16_t> MouseKeyEditHost::DeviceIdOf(const macro::MacroRecord& m) const {
-  if (m.macroId < 0 || m.macroId > 0xFFFF) return std::nullopt;
-  for (const auto& onDevice : model_.macros) {
-    if (onDevice.macroId == m.macroId) return static_cast<std::uint16_t>(m.macroId);
-  }
-  return std::nullopt;
-}
-
-std::optional<std::uint16_t> MouseKeyEditHost::PutMacroOnDevice(macro::MacroRecord& m) {
-  if (device_ == nullptr) return std::nullopt;
-  return AppendDeviceMacro(model_, *device_, m, before_);
-}
-
-void MouseKeyEditHost::ReleaseDeviceMacro(std::uint16_t id) {
-  if (device_ == nullptr) return;
-  // Against the list as it is now: a macro put on the device by this dialog is in it too.
-  DeleteDeviceMacro(model_, *device_, id, CopyDeviceMacroList(model_));
 }
 
 void MouseKeyEditHost::WriteSwitchTable(const std::array<std::uint8_t, 8>& table) {

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "keys/AssignmentText.h"
-#include "keys/dialogs/DeviceMacroTransfer.h"
 #include "keys/dialogs/KeyEditHost.h"
 #include "mouse/MouseDevice.h"
 #include "mouse/MouseProfileModel.h"
@@ -18,11 +17,12 @@ struct MousePageFlags {
   bool macroFolderMode = false;
 };
 
-class MouseKeyEditHost final : public KeyEditHost {
+class MouseKeyEditHost final : public DeviceMacroHost {
  public:
-  // `device` may be null (no device bound): nothing is put on or taken off the device then.
-  MouseKeyEditHost(mouse::MouseProfileModel& model, mouse::MouseDevice* device, MousePageFlags flags,
-                   const TextLookup& texts);
+  // `device` may be null (no device bound): the switch table is then only kept in the model.
+  // `transfer`: the page's macro transfer (without a port nothing goes on or off the device).
+  MouseKeyEditHost(mouse::MouseProfileModel& model, mouse::MouseDevice* device, macro::TransferTarget transfer,
+                   MousePageFlags flags, const TextLookup& texts);
 
   MouseFamily Family() const override;
   std::int32_t Variant() const override { return model_.variant; }
@@ -40,9 +40,6 @@ class MouseKeyEditHost final : public KeyEditHost {
   bool FireSlotContinuous(int slot) const override;
   std::uint8_t RecoilParam() const override { return model_.recoilParam; }
   bool KeepLeft() const override { return KeepLeftFlag(Family()) != 0; }
-  std::optional<std::uint16_t> DeviceIdOf(const macro::MacroRecord& m) const override;
-  std::optional<std::uint16_t> PutMacroOnDevice(macro::MacroRecord& m) override;
-  void ReleaseDeviceMacro(std::uint16_t id) override;
   void WriteSwitchTable(const std::array<std::uint8_t, 8>& table) override;
 
  private:
@@ -50,7 +47,6 @@ class MouseKeyEditHost final : public KeyEditHost {
   mouse::MouseDevice* device_;
   MousePageFlags flags_;
   const TextLookup& texts_;
-  std::vector<DeviceMacroEntry> before_;  // the device macro list when the dialog opened
 };
 
 // The mouse family of a device family (Velk for a family without mouse buttons).

@@ -39,21 +39,57 @@ std::int32_t ParseNumber(const std::wstring& text) {
   return static_cast<std::int32_t>(negative ? -n : n);
 }
 
+// Gives every control of a layout tree the suffix (the window element's button names too); font,
+// style and image definitions keep their names.
+void AddSuffix(kit::XmlElement& element, const std::wstring& suffix, bool window) {
+  for (auto& [name, value] : element.attributes) {
+    const bool control = !window && kit::EqualsNoCase(name, L"name");
+    const bool button = window && (kit::EqualsNoCase(name, L"defaultbutton") || kit::EqualsNoCase(name, L"cancelbutton"));
+    if ((control || button) && !value.empty()) value += suffix;
+  }
+  for (kit::XmlElement& child : element.children) {
+    if (kit::EqualsNoCase(child.name, L"Font") || kit::EqualsNoCase(child.name, L"Default") ||
+        kit::EqualsNoCase(child.name, L"Style") || kit::EqualsNoCase(child.name, L"Image")) {
+      continue;
+    }
+    AddSuffix(child, suffix, false);
+  }
+}
+
 }  // namespace
 
-MacroEdit::MacroEdit(kit::Window* owner, MacroFamily family, int mode, MacroEditAnswer* answer)
-    : owner_(owner), family_(family), mode_(mode), answer_(answer) {}
+MacroEdit::MacroEdit(kit::Window* owner, MacroFamily family, int mode, MacroEditAnswer* answer,
+                     const MacroEditStart* start)
+    : owner_(owner), family_(family), mode_(mode), answer_(answer) {
+  if (start != nullptr) start_ = *start;
+}
 
 std::wstring MacroEdit::Suffix() const {
   return family_ == MacroFamily::Tarn ? std::wstring() : L"_" + std::wstring(FormatOf(family_).tag);
 }
 
 std::wstring MacroEdit::GetWindowClassName() const { return L"MacroEdit" + Suffix(); }
-std::wstring MacroEdit::GetSkinFile() { return L"XML\\MacroEdit" + Suffix() + L".xml"; }
+
+kit::Control* MacroEdit::CreateRoot() {
+  kit::XmlResult layout = kit::ParseXmlFile(kit::JoinPath(kit::PaintManager::GetResourcePath(), kMacroEditLayout));
+  if (!layout) {
+    kit::ReportError(L"Layout not loaded: " + layout.error.Describe());
+    return nullptr;
+  }
+  if (!Suffix().empty()) AddSuffix(layout.document.root, Suffix(), true);
+  kit::DialogBuilder builder;
+  kit::Control* root = builder.CreateFromDocument(layout.document, this, &pm_);
+  if (root == nullptr) kit::ReportError(builder.GetError());
+  return root;
+}
 
 kit::Control* MacroEdit::Part(std::wstring_view base) const { return FindControl(std::wstring(base) + Suffix()); }
 
 void MacroEdit::InitWindow() {
+  if (Part(L"btn_ok") == nullptr) {  // no layout: nothing to ask with
+    Close(kit::msg::kIdCancel);
+    return;
+  }
   CenterWindow();
   auto show = [&](std::wstring_view base, bool on) {
     if (kit::Control* c = Part(base)) c->SetVisible(on);
@@ -68,17 +104,29 @@ void MacroEdit::InitWindow() {
   show(L"key_value_message", mode_ == kEditKey);
   show(L"delay_value_message", mode_ == kEditDelay);
   show(L"name_value_message", name);
+  // The edits are named by what they ask for (screen readers and automation find them so).
+  if (kit::Control* c = Part(L"result_value")) {
+    c->SetAccessibleName(name ? L"*839" : mode_ == kEditKey ? L"*840" : mode_ == kEditDelay ? L"*841" : L"X");
+  }
+  if (kit::Control* c = Part(L"result_value2")) c->SetAccessibleName(mode_ == kEditMove ? L"Y" : L"");
+  const MacroEditStart start = start_.value_or(MacroEditStart{L"", mode_ == kEditDelay ? 50 : 0, 0, false, 0});
   if (auto* edit = dynamic_cast<kit::Edit*>(Part(L"result_value"))) {
-    if (name) edit->SetMaxChar(static_cast<int>(MaxNameLength(family_)));
+    if (name) {
+      edit->SetMaxChar(static_cast<int>(MaxNameLength(family_)));
+      edit->SetText(start.text);
+    }
     if (mode_ == kEditKey) edit->SetReadOnly(true);
-    if (mode_ == kEditDelay) edit->SetText(L"50");
-    if (mode_ == kEditMove) edit->SetText(L"0");
+    if (mode_ == kEditDelay) edit->SetText(std::to_wstring(std::clamp(start.number, 0, 65534)));
+    if (mode_ == kEditMove) edit->SetText(std::to_wstring(std::clamp(start.number, -128, 127)));
   }
   if (auto* edit = dynamic_cast<kit::Edit*>(Part(L"result_value2"))) {
     if (mode_ == kEditKey) edit->SetReadOnly(true);
-    if (mode_ == kEditMove) edit->SetText(L"0");
+    if (mode_ == kEditMove) edit->SetText(std::to_wstring(std::clamp(start.number2, -128, 127)));
   }
-  if (auto* combo = dynamic_cast<kit::Combo*>(Part(L"result_mouse_combo"))) combo->SelectItem(0, false);
+  if (mode_ == kEditKey && start_) ShowKey(start.number, start.modifier);
+  if (auto* combo = dynamic_cast<kit::Combo*>(Part(L"result_mouse_combo"))) {
+    combo->SelectItem(std::clamp(start.button, 0, std::max(0, combo->GetCount() - 1)), false);
+  }
 }
 
 void MacroEdit::KeepNumber(kit::Control* edit, int low, int high) {
@@ -138,19 +186,34 @@ void MacroEdit::OnKey(const kit::KeyInput& input) {
     kit::Window::OnKey(input);
     return;
   }
-  std::wstring name, second;
-  std::int32_t value = 0;
   const auto* modifier = std::find_if(std::begin(kModifierKeys), std::end(kModifierKeys),
                                       [&](const ModifierKey& m) { return m.vk == input.key; });
-  if (modifier != std::end(kModifierKeys)) {
-    name = modifier->name;
+  // The keyboard keeps its modifier keys as keys; the mice have modifier rows of their own.
+  if (modifier != std::end(kModifierKeys) && family_ != MacroFamily::Tarn) {
+    ShowKey(modifier->bit, true);
+    return;
+  }
+  // A side-less Shift, Ctrl or Alt counts as the left one.
+  namespace vk = keys::vk;
+  const unsigned key = input.key == vk::kShift     ? vk::kLShift
+                       : input.key == vk::kControl ? vk::kLControl
+                       : input.key == vk::kMenu    ? vk::kLMenu
+                                                   : input.key;
+  const auto usage = keys::UsageFromVirtualKey(key, app::ProgramTexts());
+  if (usage == 0) return;  // a key without a usage: nothing to capture
+  if (keys::UsageName(usage, keys::CurrentKeyLayout(app::ProgramTexts())).empty()) return;
+  ShowKey(usage, false);
+}
+
+void MacroEdit::ShowKey(std::int32_t value, bool modifier) {
+  std::wstring name, second;
+  if (modifier) {
+    const auto* m = std::find_if(std::begin(kModifierKeys), std::end(kModifierKeys),
+                                 [&](const ModifierKey& k) { return k.bit == value; });
+    name = m != std::end(kModifierKeys) ? m->name : L"";
     second = L"Special";
-    value = modifier->bit;
   } else {
-    const auto usage = keys::UsageFromVirtualKey(input.key, app::ProgramTexts());
-    if (usage == 0) return;  // a key without a usage: nothing to capture
-    name = keys::UsageName(usage, keys::CurrentKeyLayout(app::ProgramTexts()));
-    value = usage;
+    name = keys::UsageName(static_cast<keys::KeyUsage>(value & 0xFF), keys::CurrentKeyLayout(app::ProgramTexts()));
   }
   capturedValue_ = value;
   captured_ = true;
@@ -161,15 +224,16 @@ void MacroEdit::OnKey(const kit::KeyInput& input) {
 // The window deletes this object on its final message: the answers are copied out before.
 bool MacroEdit::Run() { return RunSelfDeletingPopup(owner_); }
 
-bool AskMacroEdit(kit::Window* owner, MacroFamily family, int mode, MacroEditAnswer& answer) {
+bool AskMacroEdit(kit::Window* owner, MacroFamily family, int mode, MacroEditAnswer& answer,
+                  const MacroEditStart* start) {
   MacroEdit* dialog = nullptr;
   switch (family) {
-    case MacroFamily::Velk: dialog = new MacroEdit_Velk(owner, mode, &answer); break;
-    case MacroFamily::Dorn: dialog = new MacroEdit_Dorn(owner, mode, &answer); break;
-    case MacroFamily::Quill: dialog = new MacroEdit_Quill(owner, mode, &answer); break;
-    case MacroFamily::Brisa: dialog = new MacroEdit_Brisa(owner, mode, &answer); break;
-    case MacroFamily::Brisa_Driver: dialog = new MacroEdit_Brisa_Driver(owner, mode, &answer); break;
-    case MacroFamily::Tarn: dialog = new MacroEdit(owner, family, mode, &answer); break;
+    case MacroFamily::Velk: dialog = new MacroEdit_Velk(owner, mode, &answer, start); break;
+    case MacroFamily::Dorn: dialog = new MacroEdit_Dorn(owner, mode, &answer, start); break;
+    case MacroFamily::Quill: dialog = new MacroEdit_Quill(owner, mode, &answer, start); break;
+    case MacroFamily::Brisa: dialog = new MacroEdit_Brisa(owner, mode, &answer, start); break;
+    case MacroFamily::Brisa_Driver: dialog = new MacroEdit_Brisa_Driver(owner, mode, &answer, start); break;
+    case MacroFamily::Tarn: dialog = new MacroEdit(owner, family, mode, &answer, start); break;
   }
   return dialog->Run();
 }

@@ -1,12 +1,19 @@
 // The small modal dialog of the macro pages: a name, a confirmation, a key, a delay, a pointer
-// move or a mouse button, by its mode. Layout "XML\MacroEdit<suffix>.xml" with controls carrying
-// the family suffix ("result_value_Velk"); the keyboard window uses the base class without suffix.
+// move or a mouse button, by its mode. Every family's dialog is built from the one layout
+// "XML\MacroEdit.xml": for a mouse family each control name gets the family's suffix as the
+// dialog is built ("result_value" -> "result_value_Velk"), so the controls are the family's own;
+// the keyboard window's dialog keeps the names as written. The window class names the family
+// ("MacroEdit_Velk"; "MacroEdit" for the keyboard).
 //
 // A key is captured while the dialog has the keyboard: each key release writes the key into the
-// two edits ("Shift" / "Special" for a modifier, the key name and an empty second edit otherwise).
+// two edits ("Shift" / "Special" for a modifier, the key name and an empty second edit otherwise;
+// the keyboard keeps modifier keys as keys of their own).
+//
+// Editing and renaming open with the current value (MacroEditStart); a new delay starts at 50 ms.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "kit/Kit.h"
@@ -34,13 +41,27 @@ struct MacroEditAnswer {
   bool captured = false;    // mode 3: a key was pressed
 };
 
+// What the dialog shows when it opens (editing a row, renaming a macro).
+struct MacroEditStart {
+  std::wstring text;          // modes 0 and 1: the name
+  std::int32_t number = 0;    // 3: the key usage (or modifier bit); 5: X; 6: the delay
+  std::int32_t number2 = 0;   // 5: Y
+  bool modifier = false;      // 3: `number` is a modifier bit
+  int button = 0;             // 9: 0 left, 1 right, 2 middle
+};
+
+// The one layout of every family's dialog.
+inline constexpr wchar_t kMacroEditLayout[] = L"XML\\MacroEdit.xml";
+
 class MacroEdit : public kit::Window {
  public:
-  // `family`: whose suffix and name length; Tarn (the keyboard window) has no suffix.
-  MacroEdit(kit::Window* owner, MacroFamily family, int mode, MacroEditAnswer* answer);
+  // `family`: whose suffix and name length; Tarn (the keyboard window) has no suffix. `start`:
+  // the value the dialog opens with (nullptr: empty, a delay of 50 ms, a move of 0, 0).
+  MacroEdit(kit::Window* owner, MacroFamily family, int mode, MacroEditAnswer* answer,
+            const MacroEditStart* start = nullptr);
 
   std::wstring GetWindowClassName() const override;
-  std::wstring GetSkinFile() override;
+  kit::Control* CreateRoot() override;
   void InitWindow() override;
   void Notify(kit::Notification& msg) override;
   void OnKey(const kit::KeyInput& input) override;
@@ -54,11 +75,13 @@ class MacroEdit : public kit::Window {
 
  private:
   void KeepNumber(kit::Control* edit, int low, int high);
+  void ShowKey(std::int32_t value, bool modifier);
 
   kit::Window* owner_;
   MacroFamily family_;
   int mode_;
   MacroEditAnswer* answer_;
+  std::optional<MacroEditStart> start_;
   std::int32_t capturedValue_ = 0;
   bool captured_ = false;
 };
@@ -66,27 +89,33 @@ class MacroEdit : public kit::Window {
 // The family dialogs (the names the skin's scripts and layouts know them by).
 class MacroEdit_Velk final : public MacroEdit {
  public:
-  MacroEdit_Velk(kit::Window* owner, int mode, MacroEditAnswer* a) : MacroEdit(owner, MacroFamily::Velk, mode, a) {}
+  MacroEdit_Velk(kit::Window* owner, int mode, MacroEditAnswer* a, const MacroEditStart* s = nullptr)
+      : MacroEdit(owner, MacroFamily::Velk, mode, a, s) {}
 };
 class MacroEdit_Dorn final : public MacroEdit {
  public:
-  MacroEdit_Dorn(kit::Window* owner, int mode, MacroEditAnswer* a) : MacroEdit(owner, MacroFamily::Dorn, mode, a) {}
+  MacroEdit_Dorn(kit::Window* owner, int mode, MacroEditAnswer* a, const MacroEditStart* s = nullptr)
+      : MacroEdit(owner, MacroFamily::Dorn, mode, a, s) {}
 };
 class MacroEdit_Quill final : public MacroEdit {
  public:
-  MacroEdit_Quill(kit::Window* owner, int mode, MacroEditAnswer* a) : MacroEdit(owner, MacroFamily::Quill, mode, a) {}
+  MacroEdit_Quill(kit::Window* owner, int mode, MacroEditAnswer* a, const MacroEditStart* s = nullptr)
+      : MacroEdit(owner, MacroFamily::Quill, mode, a, s) {}
 };
 class MacroEdit_Brisa final : public MacroEdit {
  public:
-  MacroEdit_Brisa(kit::Window* owner, int mode, MacroEditAnswer* a) : MacroEdit(owner, MacroFamily::Brisa, mode, a) {}
+  MacroEdit_Brisa(kit::Window* owner, int mode, MacroEditAnswer* a, const MacroEditStart* s = nullptr)
+      : MacroEdit(owner, MacroFamily::Brisa, mode, a, s) {}
 };
 class MacroEdit_Brisa_Driver final : public MacroEdit {
  public:
-  MacroEdit_Brisa_Driver(kit::Window* owner, int mode, MacroEditAnswer* a)
-      : MacroEdit(owner, MacroFamily::Brisa_Driver, mode, a) {}
+  MacroEdit_Brisa_Driver(kit::Window* owner, int mode, MacroEditAnswer* a, const MacroEditStart* s = nullptr)
+      : MacroEdit(owner, MacroFamily::Brisa_Driver, mode, a, s) {}
 };
 
-// Shows the family's dialog in `mode`; true for OK with `answer` filled.
-bool AskMacroEdit(kit::Window* owner, MacroFamily family, int mode, MacroEditAnswer& answer);
+// Shows the family's dialog in `mode` (opening with `start` when given); true for OK with
+// `answer` filled.
+bool AskMacroEdit(kit::Window* owner, MacroFamily family, int mode, MacroEditAnswer& answer,
+                  const MacroEditStart* start = nullptr);
 
 }  // namespace halvren::macro::pages

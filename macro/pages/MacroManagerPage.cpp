@@ -107,10 +107,7 @@ void MacroManagerPage::DoInit() {
   }
   model_ = std::make_unique<MacroLibraryModel>(ProcessMacroLibrary(family_), kind_, paths_);
   kit::DialogBuilder builder;
-  const std::wstring layout = std::wstring(L"XML\\") +
-                              (kind_ == MacroPageKind::File ? L"MacroManagerFile_" : L"MacroManagerFolder_") +
-                              std::wstring(FormatOf(family_).tag) + L".xml";
-  kit::Control* root = builder.Create(layout, this, GetManager(), this);
+  kit::Control* root = builder.Create(MacroPageLayout(family_, kind_), this, GetManager(), this);
   if (root == nullptr) {
     kit::ReportError(builder.GetError());
     return;
@@ -294,8 +291,7 @@ void MacroManagerPage::OpenMenu(kit::Notification& msg) {
   if (GetManager() == nullptr || parent_ == nullptr) return;
   const bool nameList = msg.sender == names_;
   const kit::Point screen = parent_->ClientToScreen(msg.ptMouse);
-  kit::MenuWindow::Show(*GetManager(), screen, nameList ? L"XML\\MacroNameMenu.xml" : L"XML\\MacroContentMenu.xml",
-                        msg.sender);
+  kit::MenuWindow::Show(*GetManager(), screen, nameList ? kMacroNameMenu : kMacroContentMenu, msg.sender);
 }
 
 void MacroManagerPage::LockForRecording(bool recording) {
@@ -398,7 +394,11 @@ void MacroManagerPage::Notify(kit::Notification& msg) {
 
 void MacroManagerPage::NewMacro() {
   MacroRef at = Selected();
-  if (kind_ == MacroPageKind::Folder && at.group.empty()) return;  // a macro goes into a group
+  if (kind_ == MacroPageKind::Folder && at.group.empty()) {
+    // A macro goes into a group: with none chosen (or none there yet) the user makes one first.
+    NewGroup();
+    return;
+  }
   MacroEditAnswer answer;
   if (!AskMacroEdit(parent_, family_, kEditNewName, answer)) return;
   if (kit::Control* c = Part(L"macro_edit_container")) c->SetEnabled(false);
@@ -422,9 +422,12 @@ void MacroManagerPage::NewGroup() {
 
 void MacroManagerPage::RenameMacro() {
   const MacroRef ref = Selected();
-  if (model_->Find(ref) == nullptr) return;
+  const MacroRecord* record = model_->Find(ref);
+  if (record == nullptr) return;
+  MacroEditStart start;
+  start.text = record->name;
   MacroEditAnswer answer;
-  if (!AskMacroEdit(parent_, family_, kEditRename, answer)) return;
+  if (!AskMacroEdit(parent_, family_, kEditRename, answer, &start)) return;
   PrepareTransfer();
   const MacroOpStatus s = model_->Rename(ref, answer.first);
   FillNames(ref);
@@ -538,30 +541,21 @@ void MacroManagerPage::InsertEvent(int kind) {
 void MacroManagerPage::EditEvent() {
   const int row = content_ != nullptr ? content_->GetCurSel() : -1;
   if (row < 0 || row >= static_cast<int>(editor_.Rows().size()) || model_->Find(shown_) == nullptr) return;
-  MacroRow& r = editor_.Rows()[static_cast<std::size_t>(row)];
+  const RowEdit what = editor_.EditOf(row);
+  if (what.kind == RowEdit::None) return;
+  MacroEditStart start;
+  start.number = what.number;
+  start.number2 = what.number2;
+  start.button = what.button;
+  const int mode = what.kind == RowEdit::Delay ? kEditDelay
+                   : what.kind == RowEdit::Key  ? kEditKey
+                   : what.kind == RowEdit::Button ? kEditButton
+                                                  : kEditMove;
   MacroEditAnswer answer;
-  const int type = r.type;
-  if (type == 0xFE) {
-    if (!AskMacroEdit(parent_, family_, kEditDelay, answer)) return;
-    r.value = std::clamp(answer.number, 0, 65534);
-  } else if (type == 0x82 || type == 0x02) {
-    if (!AskMacroEdit(parent_, family_, kEditKey, answer) || !answer.captured) return;
-    r.value = answer.number;
-  } else if (type == 0xA1 || type == 0x21 || type == 0xA2 || type == 0x22 || type == 0xA4 || type == 0x24) {
-    if (!AskMacroEdit(parent_, family_, kEditButton, answer) || answer.button < 0 || answer.button > 2) return;
-    const int bit = answer.button == 0 ? 1 : answer.button == 1 ? 2 : 4;
-    r.type = (type & 0x80 ? 0xA0 : 0x20) | bit;
-    r.value = r.type;
-  } else if (type == 0x04) {
-    if (!AskMacroEdit(parent_, family_, kEditMove, answer)) return;
-    r.value = ((std::clamp(answer.number, -128, 127) & 0xFF) << 8) | (std::clamp(answer.number2, -128, 127) & 0xFF);
-  } else if (type == 0xFB || type == 0xFA) {
-    if (!AskMacroEdit(parent_, family_, kEditMove, answer)) return;
-    r.value = std::clamp(type == 0xFB ? answer.number : answer.number2, -128, 127);
-  } else {
-    return;
-  }
-  r.text.clear();
+  if (!AskMacroEdit(parent_, family_, mode, answer, &start)) return;
+  if (mode == kEditKey && !answer.captured) return;
+  if (mode == kEditButton && (answer.button < 0 || answer.button > 2)) return;
+  if (!editor_.ApplyEdit(row, mode == kEditButton ? answer.button : answer.number, answer.number2)) return;
   ApplyRows();
 }
 
@@ -607,6 +601,11 @@ void MacroManagerPage::UpdateCountEdit() {
   if (model_->Find(shown_) == nullptr || editor_.Loop().mode != kLoopCount || editor_.Loop().count == count) return;
   editor_.Loop().count = count;
   ApplyRows();
+}
+
+std::wstring MacroPageLayout(MacroFamily family, MacroPageKind kind) {
+  return std::wstring(L"XML\\") + (kind == MacroPageKind::File ? L"MacroManagerFile_" : L"MacroManagerFolder_") +
+         std::wstring(FormatOf(family).tag) + L".xml";
 }
 
 // ---- factory ---------------------------------------------------------------------------------------

@@ -150,6 +150,12 @@ std::vector<MacroListRow> ContentRows(const MacroEditor& editor);
 // The shown text of editor row `index`: the row markup without its spacing and icon part.
 std::wstring ContentRowText(const MacroEditor& editor, int index, const keys::TextLookup& texts);
 
+// The layouts a macro page builds and opens: its own (file or folder page; the keyboard window's
+// page is a file page) and its two menus. Its dialog's is kMacroEditLayout (MacroEdit.h).
+std::wstring MacroPageLayout(MacroFamily family, MacroPageKind kind);
+inline constexpr wchar_t kMacroNameMenu[] = L"XML\\MacroNameMenu.xml";
+inline constexpr wchar_t kMacroContentMenu[] = L"XML\\MacroContentMenu.xml";
+
 // The family page's factory step: a macro page for "MacroSettingFilePage_<tag>" or
 // "MacroSettingFolderPage_<tag>" of the family (recording the kind in the family's flag), else
 // nullptr.

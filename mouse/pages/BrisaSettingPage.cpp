@@ -129,8 +129,7 @@ halvren::macro::TransferTarget BrisaSettingPage::MacroDeviceSide() {
 
 bool BrisaSettingPage::EditAssignment(keys::ButtonAssignment& entry) {
   const bool folder = macroPage_ != nullptr && macroPage_->Kind() == halvren::macro::MacroPageKind::Folder;
-  keys::BrisaKeyEditHost host(GetFamily(), Common(), GetMainFrame() != nullptr ? &Devices() : nullptr, folder,
-                              app::ProgramTexts());
+  keys::BrisaKeyEditHost host(GetFamily(), Common(), MacroDeviceSide(), folder, app::ProgramTexts());
   host.SetFireMacroSupported(GetOpenArgs().fireMacroFlag != 0);
   if (GetFamily() == dev::Family::Brisa_Driver) return keys::KeyEdit_Brisa_Driver(GetMainFrame(), host, entry).Run();
   return keys::KeyEdit_Brisa(GetMainFrame(), host, entry).Run();

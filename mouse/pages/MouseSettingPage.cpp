@@ -222,7 +222,8 @@ bool MouseSettingPage::EditAssignment(keys::ButtonAssignment& entry) {
   keys::MousePageFlags flags;
   flags.fireMacroSupported = FireMacroSupported();
   flags.sevenPresets = SevenRecoilPresets();
-  keys::MouseKeyEditHost host(Model(), Device(), flags, app::ProgramTexts());
+  flags.macroFolderMode = macroPage_ != nullptr && macroPage_->Kind() == halvren::macro::MacroPageKind::Folder;
+  keys::MouseKeyEditHost host(Model(), Device(), MacroDeviceSide(), flags, app::ProgramTexts());
   switch (description_.family) {
     case dev::Family::Dorn: return keys::KeyEdit_Dorn(GetMainFrame(), host, entry).Run();
     case dev::Family::Quill: return keys::KeyEdit_Quill(GetMainFrame(), host, entry).Run();

@@ -25,6 +25,8 @@
 #include "kit/headless/Simulate.h"
 #include "macro/MacroFormat.h"
 #include "macro/MacroModel.h"
+#include "macro/MacroFiles.h"
+#include "macro/MacroText.h"
 #include "macro/pages/MacroManagerPage.h"
 #include "mouse/pages/CDialogMouseVelkSetting.h"
 #include "platform/FileDialogs.h"
@@ -557,14 +559,30 @@ TEST_F(KeyboardPageTest, AnImageTheKeyboardRefusesEndsInThePagesMessage) {
   }
 }
 
-TEST_F(KeyboardPageTest, TheMacroWindowOpensOnTheKeyboardLibrary) {
+// The names of the macros the keyboard holds, slot by slot (empty slots left out).
+std::vector<std::wstring> KeyboardMacroNames(const emu::Image& image) {
+  std::vector<std::wstring> names;
+  for (int slot = 0; slot < emu::kTarnMacroSlots; ++slot) {
+    const std::size_t at = emu::tarn::kMacros + static_cast<std::size_t>(slot) * kSlotBytes;
+    const std::wstring name = halvren::macro::DecodeNameField(image.data() + at, emu::kTarnMacroName);
+    if (!name.empty()) names.push_back(name);
+  }
+  return names;
+}
+
+TEST_F(KeyboardPageTest, TheMacroWindowOpensOnTheKeyboardLibraryWithTheKeyboardsMacros) {
   ASSERT_TRUE(OpenPage());
+  const std::vector<std::wstring> onKeyboard = KeyboardMacroNames(DeviceImage());
+  ASSERT_FALSE(onKeyboard.empty()) << "the keyboard holds macros";
   int runs = 0;
   backend->SetModalScript(L"MacroManagerPage", [&](kit::Window& w) {
     ++runs;
     auto* names = dynamic_cast<halvren::macro::pages::MacroListUI*>(In(w, L"listex"));
     ASSERT_NE(names, nullptr);
-    ASSERT_EQ(names->RowCount(), 1);
+    // The library's macro, then the keyboard's.
+    ASSERT_EQ(names->RowCount(), static_cast<int>(1 + onKeyboard.size()));
+    EXPECT_EQ(names->RowText(0), L"Wave");
+    for (std::size_t i = 0; i < onKeyboard.size(); ++i) EXPECT_EQ(names->RowText(static_cast<int>(i + 1)), onKeyboard[i]);
     names->SelectItem(0, true);
     g_backend->Pump();
     auto* content = dynamic_cast<halvren::macro::pages::MacroListUI*>(In(w, L"listex1"));
@@ -574,6 +592,63 @@ TEST_F(KeyboardPageTest, TheMacroWindowOpensOnTheKeyboardLibrary) {
   });
   ASSERT_TRUE(ClickOn(L"macro_manager"));
   EXPECT_EQ(runs, 1);
+  // They are in the library file too, so the window shows them again next time.
+  halvren::macro::MacroLibrary saved(halvren::macro::MacroFamily::Tarn);
+  halvren::macro::MacroPaths paths;
+  paths.base = root / "Norvela_MacroBin";
+  ASSERT_TRUE(halvren::macro::LoadLibraryFile(saved, (paths.base / "MacroKeyBoardData_Brisa.hex").wstring(), true, paths));
+  EXPECT_EQ(saved.records.size(), 1 + onKeyboard.size());
+}
+
+// The window's insert menu makes the keyboard's own rows: a key press (0x81 with the key's
+// usage, shown by its name), a delay (type 4) and a left click (button bit 1 pressed, 50 ms,
+// released), each stored at once.
+TEST_F(KeyboardPageTest, TheMacroWindowInsertsKeyboardRows) {
+  ASSERT_TRUE(OpenPage());
+  auto& library = halvren::macro::ProcessMacroLibrary(halvren::macro::MacroFamily::Tarn);
+  std::vector<std::wstring> rowTexts;
+  backend->SetModalScript(L"MacroManagerPage", [&](kit::Window& w) {
+    auto* names = dynamic_cast<halvren::macro::pages::MacroListUI*>(In(w, L"listex"));
+    ASSERT_NE(names, nullptr);
+    names->SelectItem(0, true);
+    g_backend->Pump();
+    auto* content = dynamic_cast<halvren::macro::pages::MacroListUI*>(In(w, L"listex1"));
+    ASSERT_NE(content, nullptr);
+    content->SelectItem(-1, false);  // new rows go to the end
+    auto* insert = dynamic_cast<kit::Combo*>(In(w, L"macro_insert_combo"));
+    ASSERT_NE(insert, nullptr);
+    g_backend->SetModalScript(L"MacroEdit", [&](kit::Window& d) {
+      ASSERT_TRUE(hl::PressKey(hl::WindowOf(In(d, L"btn_ok")), kVkB));
+      EXPECT_EQ(In(d, L"result_value")->GetText(), L"B");
+      EXPECT_TRUE(hl::Click(In(d, L"btn_ok")));
+    });
+    ASSERT_TRUE(hl::SelectComboItem(insert, 0));
+    g_backend->Pump();
+    g_backend->SetModalScript(L"MacroEdit", [&](kit::Window& d) {
+      auto* edit = dynamic_cast<kit::Edit*>(In(d, L"result_value"));
+      ASSERT_NE(edit, nullptr);
+      EXPECT_EQ(edit->GetText(), L"50");
+      edit->SetText(L"");
+      hl::TypeText(edit, L"300");
+      EXPECT_TRUE(hl::Click(In(d, L"btn_ok")));
+    });
+    ASSERT_TRUE(hl::SelectComboItem(insert, 2));
+    g_backend->Pump();
+    ASSERT_TRUE(hl::SelectComboItem(insert, 3));
+    g_backend->Pump();
+    for (int i = 0; i < content->RowCount(); ++i) rowTexts.push_back(content->RowText(i));
+    EXPECT_TRUE(hl::Click(In(w, L"okbtn")));
+  });
+  ASSERT_TRUE(ClickOn(L"macro_manager"));
+  // Wave's rows (a loop of 1, A pressed, 32 ms, A released), then the new ones, then the end.
+  std::vector<std::uint8_t> expected = {0x05, 0x00, 0x81, 0x04, 0x04, 0x00, 0x20, 0x01, 0x04,
+                                        0x81, 0x05, 0x04, 0x01, 0x2C, 0x82, 0x01, 0x04, 0x00, 0x32, 0x02, 0x01, 0x06};
+  ASSERT_FALSE(library.records.empty());
+  std::vector<std::uint8_t> stored = library.records[0]->data;
+  while (!stored.empty() && stored.back() == 0 && stored.size() > expected.size()) stored.pop_back();
+  EXPECT_EQ(stored, expected);
+  ASSERT_GE(rowTexts.size(), 4u);
+  EXPECT_EQ(rowTexts[3], L"B") << "the key row shows the key";
 }
 
 TEST_F(KeyboardPageTest, ASeventhMacroIsRefusedInTheDialog) {
@@ -667,7 +742,8 @@ TEST_P(KeyboardMacroRecorder, RecordsIntoTheSelectedMacroAndRemovesTheHooks) {
     now += 10;
     platform::FakeInputHook::Inject(platform::MouseButtonEvent{platform::MouseButton::Left, false, false, now});
     g_backend->Pump();
-    EXPECT_EQ(library.records[0]->data, kWaveData) << "nothing is stored before the recording ends";
+    // The window read the library file, which keeps a macro's whole data field.
+    EXPECT_EQ(library.records[0]->data, kb::SlotData(kWaveData)) << "nothing is stored before the recording ends";
     if (*c.closeWith == 0) {
       ASSERT_TRUE(hl::Click(record));
       g_backend->Pump();
@@ -688,15 +764,16 @@ TEST_P(KeyboardMacroRecorder, RecordsIntoTheSelectedMacroAndRemovesTheHooks) {
   const std::vector<std::uint8_t> recorded = {0x05, 0x00, 0x81, 0x82, 0x04, 0x00, 0x0A, 0x81, 0x04, 0x04, 0x00, 0x14,
                                               0x01, 0x04, 0x04, 0x00, 0x0A, 0x01, 0x82, 0x04, 0x00, 0x0A, 0x82, 0x01,
                                               0x04, 0x00, 0x0A, 0x02, 0x01, 0x06, 0x00};
-  ASSERT_EQ(library.records.size(), 1u);
-  EXPECT_EQ(library.records[0]->data, c.kept ? recorded : kWaveData);
+  // Wave, then the keyboard's own macros (which joined the library when the window opened).
+  ASSERT_EQ(library.records.size(), 1u + KeyboardMacroNames(DeviceImage()).size());
+  EXPECT_EQ(library.records[0]->data, c.kept ? recorded : kb::SlotData(kWaveData));
   // The library file holds what the library holds.
   const fs::path file = root / "Norvela_MacroBin" / "MacroKeyBoardData_Brisa.hex";
   if (c.kept) {
     std::ifstream in(file, std::ios::binary);
     const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     const auto& format = halvren::macro::FormatOf(halvren::macro::MacroFamily::Tarn);
-    ASSERT_EQ(bytes.size(), format.recordBytes);
+    ASSERT_EQ(bytes.size(), format.recordBytes * library.records.size());
     EXPECT_TRUE(std::equal(recorded.begin(), recorded.end(), bytes.begin() + static_cast<std::ptrdiff_t>(format.nameBytes)));
   }
 }

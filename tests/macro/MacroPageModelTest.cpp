@@ -289,5 +289,75 @@ TEST(MacroEditorRows, InsertEditEncodeAndTheSpaceLimit) {
   EXPECT_LE(brisa.Encode().size(), 224u);
 }
 
+
+// Editing a row: what the dialog asks for and opens with, and what the answer makes of the row,
+// in each family's own row kinds (the keyboard's key rows are 0x81 / 0x01, its delays type 4, its
+// buttons 0x82 / 0x02 with the button's bit, its moves an X row and a Y row of type 3).
+struct RowEditCase {
+  const char* name;
+  MacroFamily family;
+  std::vector<MacroRow> rows;
+  int row;
+  RowEdit::Kind kind;
+  int number, number2, button;  // what the dialog opens with
+  int value, value2;            // the answer
+  std::vector<std::pair<int, int>> after;  // type, value of every row
+};
+
+void PrintTo(const RowEditCase& c, std::ostream* os) { *os << c.name; }
+
+class MacroEditorRowEdit : public ::testing::TestWithParam<RowEditCase> {};
+
+const RowEditCase kRowEdits[] = {
+    {"VelkDelay", MacroFamily::Velk, {{L"", 0xFE, 120}}, 0, RowEdit::Delay, 120, 0, 0, 70000, 0, {{0xFE, 65534}}},
+    {"VelkKey", MacroFamily::Velk, {{L"", 0x02, 4}}, 0, RowEdit::Key, 4, 0, 0, 5, 0, {{0x02, 5}}},
+    {"VelkRightReleaseBecomesLeft", MacroFamily::Velk, {{L"", 0x22, 0x22}}, 0, RowEdit::Button, 0, 0, 1, 0, 0, {{0x21, 0x21}}},
+    {"VelkMove", MacroFamily::Velk, {{L"", 0x04, 0x05FD}}, 0, RowEdit::Move, 5, -3, 0, 200, -1, {{0x04, 0x7FFF}}},
+    {"VelkModifierRowIsNotEdited", MacroFamily::Velk, {{L"", 0x81, 2}}, 0, RowEdit::None, 0, 0, 0, 1, 0, {{0x81, 2}}},
+    {"VelkSideButtonIsNotEdited", MacroFamily::Velk, {{L"", 0xA8, 0xA8}}, 0, RowEdit::None, 0, 0, 0, 1, 0, {{0xA8, 0xA8}}},
+    {"BrisaDelayKeepsItsLongest", MacroFamily::Brisa, {{L"", 0xFE, 96}}, 0, RowEdit::Delay, 96, 0, 0, 3000, 0, {{0xFE, 2040}}},
+    {"BrisaYRowMovesWithItsXRow", MacroFamily::Brisa, {{L"", 0xFB, 5}, {L"", 0xFA, -3}}, 1, RowEdit::Move, 5, -3, 0, 1, 2,
+     {{0xFB, 1}, {0xFA, 2}}},
+    {"KeyboardKeyPress", MacroFamily::Tarn, {{L"", 0x81, 4}}, 0, RowEdit::Key, 4, 0, 0, 5, 0, {{0x81, 5}}},
+    {"KeyboardDelay", MacroFamily::Tarn, {{L"", 0x04, 300}}, 0, RowEdit::Delay, 300, 0, 0, 20, 0, {{0x04, 20}}},
+    {"KeyboardButtonByBit", MacroFamily::Tarn, {{L"", 0x02, 2}}, 0, RowEdit::Button, 0, 0, 1, 2, 0, {{0x02, 4}}},
+    {"KeyboardMoveFromItsYRow", MacroFamily::Tarn, {{L"", 0x81, 4}, {L"", 0x03, 5}, {L"", 0x03, 0xFD}}, 2, RowEdit::Move, 5, -3,
+     0, -7, 9, {{0x81, 4}, {0x03, -7}, {0x03, 9}}},
+};
+
+TEST_P(MacroEditorRowEdit, OpensOnTheRowsValueAndKeepsItsKind) {
+  const RowEditCase& c = GetParam();
+  MacroEditor editor(c.family);
+  editor.Rows() = c.rows;
+  const RowEdit e = editor.EditOf(c.row);
+  EXPECT_EQ(e.kind, c.kind);
+  if (c.kind != RowEdit::None) {
+    EXPECT_EQ(e.number, c.number);
+    EXPECT_EQ(e.number2, c.number2);
+    EXPECT_EQ(e.button, c.button);
+  }
+  EXPECT_EQ(editor.ApplyEdit(c.row, c.value, c.value2), c.kind != RowEdit::None);
+  std::vector<std::pair<int, int>> after;
+  for (const auto& r : editor.Rows()) after.emplace_back(r.type, r.value);
+  EXPECT_EQ(after, c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, MacroEditorRowEdit, ::testing::ValuesIn(kRowEdits),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The keyboard's insert menu makes the keyboard's rows, which its encoding stores.
+TEST(MacroEditorRows, KeyboardInsertionsAreKeyboardRows) {
+  MacroEditor editor(MacroFamily::Tarn);
+  editor.Loop() = {kLoopCount, 1};
+  ASSERT_TRUE(editor.Insert(-1, InsertKind::KeyPress, 0x05));
+  ASSERT_TRUE(editor.Insert(-1, InsertKind::KeyRelease, 0x05));
+  ASSERT_TRUE(editor.Insert(-1, InsertKind::Delay, 300));
+  ASSERT_TRUE(editor.Insert(-1, InsertKind::RightClick));
+  EXPECT_EQ(editor.Encode(), Bytes({0x05, 0x00, 0x81, 0x05, 0x01, 0x05, 0x04, 0x01, 0x2C, 0x82, 0x02, 0x04, 0x00, 0x32,
+                                    0x02, 0x02, 0x06, 0x00}));
+  const keys::MapTextLookup texts = test::EnglishTexts();
+  EXPECT_NE(editor.RowText(0, texts).find(L"B"), std::wstring::npos) << "the key row shows its key";
+}
+
 }  // namespace
 }  // namespace halvren::macro

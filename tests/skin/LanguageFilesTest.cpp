@@ -37,7 +37,8 @@ const std::vector<std::string> kProgramIds = {
     "*080", "*081", "*083", "*183",                    // messages
     "*770", "*771", "*772", "*773", "*774", "*775", "*776", "*777", "*778", "*779", "*780",
     "*781",                                            // configuration image files
-    "*860", "*861", "*862",                            // button dialog refusals
+    "*860", "*861", "*862", "*250",                    // button dialog refusals
+    "*251",                                            // keyboard macros not added to the library
     "*200",                                            // French language name
     "*009", "*039", "9", "39",                         // key dialog label, both forms
 };

@@ -54,6 +54,14 @@ kit::Control* In(kit::Window& w, const std::wstring& name) {
 class KeyEditOnPage : public VelkPageTest {
  public:
   void Open() {
+    // The macro category lists the library of the page's kind: these tests keep their macros in
+    // the file page's list.
+    if (filePage) {
+      UseVelkLayout([](std::string& text) {
+        const std::string folder = "<MacroSettingFolderPage_Velk/>";
+        text.replace(text.find(folder), folder.size(), "<MacroSettingFilePage_Velk/>");
+      });
+    }
     ASSERT_TRUE(OpenPage());
     ASSERT_TRUE(Settle());
     page->realDialogs = true;
@@ -83,6 +91,7 @@ class KeyEditOnPage : public VelkPageTest {
     backend->Pump();
   }
   int Messages() const { return backend->ModalRuns(L"MessageBox"); }
+  bool filePage = false;
 };
 
 // ---- one choice per category: the device keeps the bytes ---------------------------------------
@@ -254,6 +263,7 @@ TEST_P(KeyEditRefusals, TellTheUserAndLeaveButtonAndDeviceAlone) {
   big->name = L"Huge";
   big->data.assign(600, 0x21);
   library.records.push_back(std::move(big));
+  filePage = true;
   Open();
   const emu::Image before = DeviceImage();
   const auto entryBefore = page->Model().keyTables[0][static_cast<std::size_t>(c.button - 1)];
@@ -307,6 +317,7 @@ TEST_F(KeyEditOnPage, LibraryMacroGoesOnTheDeviceAndLeavesItWhenReplaced) {
   m->name = L"Reload";
   m->data = {0x01, 0x82, 0x15, 0x02, 0x15, 0x00};
   library.records.push_back(std::move(m));
+  filePage = true;
   Open();
   const std::size_t macrosBefore = page->Model().macros.size();
 
