@@ -36,6 +36,10 @@ ConnectResult ReadMouseDevice(MouseProfileModel& model, MouseDevice& device, con
   std::int32_t status = 0;
   const std::int32_t readAll = device.ReadDeviceData(&status);
   if (readAll == device::kUnusableConfiguration) {
+    if (!session.mayRecover) {
+      result.outcome = ConnectOutcome::GaveUp;
+      return result;
+    }
     std::filesystem::path recoveryImage;
     result.outcome = ConnectOutcome::RecoveredWithDefaults;
     result.recovery = RestoreProfile(device, session.Open(), session.programFolder, 0, recoveryImage,

@@ -44,6 +44,9 @@ struct MouseSession {
   // Dorn and Quill write an image only while their page counts as connected (the device is not
   // opened again for it).
   bool connected = true;
+  // False once the default images written in a row reached kRecoveryLimit: an unusable
+  // configuration then ends the connect with GaveUp instead of another write.
+  bool mayRecover = true;
 
   DeviceOpen Open() const { return {ids, fireMacroFlag}; }
   PointerSettings& Pointer() const;
@@ -55,7 +58,12 @@ enum class ConnectOutcome {
   NotPresent,             // the device did not open; disable the page
   RecoveredWithDefaults,  // unusable configuration: the default profile 1 was written instead;
                           // leave the page as it is (the device restarts and arrives again)
+  GaveUp,                 // unusable configuration, and no more default images (mayRecover false)
 };
+
+// Default images written in a row, each followed by a read that still found the configuration
+// unusable, before the connect gives up (as the Brisa connect does).
+inline constexpr int kRecoveryLimit = 2;
 
 struct ConnectResult {
   ConnectOutcome outcome = ConnectOutcome::NotPresent;
