@@ -26,9 +26,15 @@ DevicePage::~DevicePage() {
 }
 
 void DevicePage::DetachFromDevice() {
-  if (detached_) return;
-  detached_ = true;
-  UnregisterCallbacks();
+  if (detached_.load()) return;
+  {
+    // A worker inside its device work finishes it first; one that starts later sees the flag and
+    // leaves the library alone, so nothing registers a callback after this.
+    std::unique_lock<std::recursive_mutex> serial;
+    if (frame_ != nullptr) serial = Devices().Serial(family_);
+    detached_ = true;
+    UnregisterCallbacks();
+  }
   // A callback that already looked the page up finishes before this returns.
   LivePages::Remove(this);
   if (manager_ != nullptr) manager_->KillTimers(this);
@@ -132,14 +138,18 @@ std::int32_t DevicePage::OpenDevice() {
   return OpenFamilyDevice(Devices(), family_, lastOpen_);
 }
 
-std::int32_t DevicePage::ProbeDevice() { return OpenFamilyDevice(Devices(), family_, lastOpen_); }
+std::int32_t DevicePage::ProbeDevice() {
+  std::unique_lock<std::recursive_mutex> serial = Devices().Serial(family_);
+  if (detached_.load()) return 0;
+  return OpenFamilyDevice(Devices(), family_, lastOpen_);
+}
 
 std::int32_t DevicePage::ReadAll() { return ReadAllSettings(Devices(), family_, nullptr); }
 
 void DevicePage::RecoverWithDefaults() { WriteDefaultImage(Devices(), family_, GetOpenArgs(), ProgramFolder(), 1); }
 
 void DevicePage::RegisterCallbacks() {
-  if (!HasChangeCallback(family_)) return;
+  if (!HasChangeCallback(family_) || detached_.load()) return;
   if (SetChangeCallback(Devices(), family_, &DevicePage::ChangeTrampoline, this) == 0) callbackRegistered_ = true;
 }
 
@@ -152,7 +162,9 @@ void HALVREN_DEVICE_CALL DevicePage::ChangeTrampoline(std::int32_t* profile, std
   if (page == nullptr) return;
   const std::int32_t p = profile != nullptr ? *profile : -1;
   const std::int32_t s = stage != nullptr ? *stage : -1;
-  LivePages::With(page, [&] { page->PostToUi([page, p, s] { page->OnDeviceChanged(p, s); }); });
+  LivePages::With(page, [&] {
+    page->PostToUi([page, p, s] { page->WhenNoDialog([page, p, s] { page->OnDeviceChanged(p, s); }); });
+  });
 }
 
 bool DevicePage::WithLoadingAnimation(const std::function<bool()>& operation) {
@@ -175,6 +187,34 @@ void DevicePage::RequestCommand(int code) {
   // taken what it writes.
   if (root_ != nullptr) root_->SetEnabled(false);
   manager_->SendNotify(nullptr, dev::NotificationsOf(family_).write, 0, code, true);
+}
+
+void DevicePage::RequestDropped() {
+  if (connecting_ || awaitingRestart_ || connected_.load() != 1) {
+    // The read under way (or the one after the restart) shows the device as it is.
+    RefreshAll();
+    return;
+  }
+  TellUser(L"*330");
+  Reconnect();
+}
+
+DevicePage::DialogScope::DialogScope(DevicePage& page) : page_(page) { ++page_.dialogDepth_; }
+
+DevicePage::DialogScope::~DialogScope() {
+  if (--page_.dialogDepth_ > 0) return;
+  // What arrived while the dialog was open, in the order it came.
+  std::vector<std::function<void()>> held;
+  held.swap(page_.heldBack_);
+  for (std::function<void()>& task : held) task();
+}
+
+void DevicePage::WhenNoDialog(std::function<void()> task) {
+  if (dialogDepth_ > 0) {
+    heldBack_.push_back(std::move(task));
+    return;
+  }
+  task();
 }
 
 void DevicePage::TellUser(std::wstring text, std::vector<std::wstring> values) {
@@ -216,7 +256,13 @@ DeviceRead DevicePage::ReadFromDevice() {
 }
 
 bool DevicePage::ConnectDevice() {
-  DeviceRead read = ReadFromDevice();
+  DeviceRead read;
+  {
+    std::unique_lock<std::recursive_mutex> serial = Devices().Serial(family_);
+    // A page detached meanwhile (the window closes) is not read; the result is never adopted.
+    if (detached_.load()) return false;
+    read = ReadFromDevice();
+  }
   const bool connected = read.outcome == ReadOutcome::Connected;
   const bool complete = read.complete;
   auto handed = std::make_shared<DeviceRead>(std::move(read));
@@ -226,6 +272,12 @@ bool DevicePage::ConnectDevice() {
 }
 
 void DevicePage::AdoptRead(DeviceRead read) {
+  if (dialogDepth_ > 0) {
+    // Still counts as being read until the dialog has closed.
+    auto held = std::make_shared<DeviceRead>(std::move(read));
+    heldBack_.push_back([this, held] { AdoptRead(std::move(*held)); });
+    return;
+  }
   connecting_ = false;
   switch (read.outcome) {
     case ReadOutcome::Connected:
@@ -238,6 +290,7 @@ void DevicePage::AdoptRead(DeviceRead read) {
         return;
       }
       AdoptModel(std::move(read.model));
+      ++adoptions_;
       connected_ = 1;
       // The view follows: the family's read message becomes its read notification. Only an
       // adopted read sends it; one thrown away above must not mark the page connected.
@@ -249,6 +302,10 @@ void DevicePage::AdoptRead(DeviceRead read) {
       RefreshAll();
       break;
     case ReadOutcome::Recovered:
+      // The device restarts with a default image and is read on its return; until then the
+      // page stays as it was before this read.
+      EnableIfConnected();
+      break;
     case ReadOutcome::Unusable: break;
   }
   // An arrival or a removal while this connect ran is handled now.
@@ -266,6 +323,12 @@ void DevicePage::AdoptRead(DeviceRead read) {
   }
 }
 
+void DevicePage::SetConnecting() {
+  connecting_ = true;
+  lostSinceRead_ = false;
+  if (root_ != nullptr) root_->SetEnabled(false);
+}
+
 void DevicePage::BeginCommand(int code) {
   commandRunning_ = true;
   backEarly_ = false;
@@ -274,15 +337,26 @@ void DevicePage::BeginCommand(int code) {
 }
 
 void DevicePage::RunDeviceCommand(int code) {
-  const CommandResult result = RunCommand(code);
+  CommandResult result{false, false};
+  {
+    std::unique_lock<std::recursive_mutex> serial = Devices().Serial(family_);
+    if (!detached_.load()) result = RunCommand(code);
+  }
   DevicePage* self = this;
   PostToUi([self, result] { self->FinishCommand(result); });
 }
 
 void DevicePage::FinishCommand(const CommandResult& result) {
+  if (dialogDepth_ > 0) {
+    heldBack_.push_back([this, result] { FinishCommand(result); });
+    return;
+  }
   commandRunning_ = false;
   AdoptCommand(result);
+  ++adoptions_;
   if (result.awaitingRestart) {
+    // The device restarts: its absence now is expected.
+    removalPending_ = false;
     BeginRestartWait();
     // The device may have been back before the command's result was handed over.
     if (backEarly_) DeviceBack();
@@ -292,10 +366,17 @@ void DevicePage::FinishCommand(const CommandResult& result) {
   if (!result.succeeded && connected_.load() == 1) {
     // What the device holds is read again, so that the page shows the device as it is.
     Reconnect();
-    return;
+  } else {
+    // A device lost meanwhile leaves the page disabled.
+    EnableIfConnected();
   }
-  // A device lost meanwhile leaves the page disabled.
-  EnableIfConnected();
+  // A command that failed before its restart no longer holds arrivals back.
+  if (frame_ != nullptr) frame_->ResumeArrivals();
+  // A removal reported while the command ran is checked now.
+  if (removalPending_ && !connecting_) {
+    removalPending_ = false;
+    if (connected_.load() == 1 && frame_ != nullptr) frame_->CheckLostDevices();
+  }
 }
 
 void DevicePage::EnableIfConnected() {
@@ -328,6 +409,7 @@ void DevicePage::DeviceBack() {
   }
   EndRestartWait();
   OnDeviceBack();
+  if (frame_ != nullptr) frame_->ResumeArrivals();
 }
 
 void DevicePage::BeginRestartWait() {
@@ -349,6 +431,7 @@ void DevicePage::DoEvent(kit::UiEvent& event) {
     OnRestartTimedOut();
     connected_ = 0;
     RefreshAll();
+    if (frame_ != nullptr) frame_->ResumeArrivals();
     return;
   }
   kit::Container::DoEvent(event);

@@ -20,6 +20,13 @@
 //   RunDeviceCommand (device worker): RunCommand(code), the result handed to the UI thread
 //   FinishCommand (UI thread): AdoptCommand; a failed command reads the device again; the root
 //     is enabled again only while connected and unless the device restarts.
+//
+// Every read, command and removal check holds the family's serial path (DLLFunctionManager::
+// Serial) from its first call to its last, so no other thread calls the library in between.
+// While a dialog of the page is open (DialogScope) its modal loop still runs posted tasks: a read,
+// a command's result or a change from the device's own buttons that arrives then is held back and
+// taken over when the dialog closes, so nothing the dialog reads is replaced under it. A dialog
+// edits a copy, which the page applies to the model it has once the dialog is closed.
 #pragma once
 
 #include <atomic>
@@ -96,10 +103,8 @@ class DevicePage : public kit::Container, public kit::INotifyUI, public kit::IDi
   // --- UI thread: the main window's bookkeeping of connects, commands and restarts
   // A connect of this page is running (on a worker); arrivals meanwhile are remembered.
   bool Connecting() const { return connecting_; }
-  void SetConnecting() {
-    connecting_ = true;
-    lostSinceRead_ = false;
-  }
+  // The page is disabled until the read is over: an edit made now would be replaced by it.
+  void SetConnecting();
   // The device was found gone after the page last read it: the next arrival reads it again even
   // if the report of its loss has not reached the page yet.
   void MarkLost() { lostSinceRead_ = true; }
@@ -110,6 +115,9 @@ class DevicePage : public kit::Container, public kit::INotifyUI, public kit::IDi
   // The device restarts after a command; until it is back (or the time limit passes) the page
   // stays disabled and the device's absence is expected.
   bool AwaitingRestart() const { return awaitingRestart_; }
+  // A command of this page is running (from BeginCommand until its result is taken over); a
+  // removal meanwhile is checked once it is over.
+  bool CommandRunning() const { return commandRunning_; }
   // The page was given to a command job: root disabled, the family prepares the command.
   void BeginCommand(int code);
   // The library is not to call this page any more; a callback running now is waited for.
@@ -143,6 +151,28 @@ class DevicePage : public kit::Container, public kit::INotifyUI, public kit::IDi
   // `restore` (the family's restore of default profile 1); otherwise the page shows the device as
   // absent until it is read again. Thread-safe.
   void OfferDefaultsAfterImport(const std::filesystem::path& file, std::function<void()> restore);
+
+  // UI thread: the main window dropped this page's request (another job ran, or the page was being
+  // read). The page had already changed its model: the user is told the change was not written,
+  // and the device is read again, so the page shows what the device holds.
+  void RequestDropped();
+
+  // UI thread: while one lives, a dialog of the page is open; reads, command results and changes
+  // from the device's buttons wait until the last one goes, and are then taken over in order.
+  class DialogScope {
+   public:
+    explicit DialogScope(DevicePage& page);
+    ~DialogScope();
+    DialogScope(const DialogScope&) = delete;
+    DialogScope& operator=(const DialogScope&) = delete;
+
+   private:
+    DevicePage& page_;
+  };
+  bool DialogOpen() const { return dialogDepth_ > 0; }
+  // UI thread: how many reads and commands the page has taken over; work begun on an older count
+  // must not overwrite what a newer one brought.
+  std::uint64_t Adoptions() const { return adoptions_; }
 
  protected:
   // --- hooks of the family (defaults do the shared part)
@@ -217,6 +247,8 @@ class DevicePage : public kit::Container, public kit::INotifyUI, public kit::IDi
   void RunOnWorker(std::function<void()> work, std::function<void()> done);
   // UI thread: the view of a finished read (flag, model, enabled, redrawn).
   void AdoptRead(DeviceRead read);
+  // UI thread: runs `task` now, or when the page's last dialog has closed.
+  void WhenNoDialog(std::function<void()> task);
   void DoEvent(kit::UiEvent& event) override;
 
   std::atomic<int> connected_{0};
@@ -234,6 +266,9 @@ class DevicePage : public kit::Container, public kit::INotifyUI, public kit::IDi
   bool fireMacroFlag_ = false;
   OpenArgs lastOpen_{};
   std::atomic<bool> callbackRegistered_{false};
+  // Set (with the family's serial path held) when the page is detached: no worker that starts
+  // its device work later registers a callback or calls the library for this page.
+  std::atomic<bool> detached_{false};
   // UI thread only.
   bool connecting_ = false;
   bool arrivalPending_ = false;
@@ -242,7 +277,9 @@ class DevicePage : public kit::Container, public kit::INotifyUI, public kit::IDi
   bool awaitingRestart_ = false;
   bool commandRunning_ = false;
   bool backEarly_ = false;
-  bool detached_ = false;
+  int dialogDepth_ = 0;
+  std::vector<std::function<void()>> heldBack_;
+  std::uint64_t adoptions_ = 0;
   MessageHandover messages_;
 };
 

@@ -83,6 +83,8 @@ void MainFrame::OnNativeDestroyed() {
   for (DevicePage* page : pages_) {
     if (page != nullptr) page->DetachFromDevice();
   }
+  platform::UnregisterHidNotifications(deviceNotification_);
+  deviceNotification_ = nullptr;
   for (Worker& worker : workers_) {
     if (worker.thread.joinable()) worker.thread.join();
   }
@@ -207,8 +209,9 @@ void MainFrame::Notify(kit::Notification& msg) {
       if (accepted) {
         StartDeviceJob(request.mode, &RunCommandJob, static_cast<int>(msg.lParam));
       } else if (page != nullptr && page != commandPage_) {
-        // The page disabled itself when it asked; it is given back as it was.
-        page->RefreshAll();
+        // The page disabled itself when it asked and had already changed its model: it is told
+        // the change was not written and shows the device as it is.
+        page->RequestDropped();
       }
       return;
     }
@@ -378,7 +381,12 @@ void MainFrame::ReconnectLostDevices() {
     DevicePage* page = GetPage(family);
     if (page != nullptr && page->AwaitingRestart() && page->RestartEndsWithArrival()) page->DeviceBack();
   }
-  if (options_.arrivalsSuspended && options_.arrivalsSuspended()) return;
+  if (options_.arrivalsSuspended && options_.arrivalsSuspended()) {
+    // Handled once the suspension ends (ResumeArrivals).
+    arrivalDeferred_ = true;
+    return;
+  }
+  arrivalDeferred_ = false;
   std::vector<DevicePage*> absent;
   for (Family family : dev::kAllFamilies) {
     DevicePage* page = GetPage(family);
@@ -390,21 +398,47 @@ void MainFrame::ReconnectLostDevices() {
   ConnectPages(absent);
 }
 
+void MainFrame::ResumeArrivals() {
+  if (!arrivalDeferred_ || (options_.arrivalsSuspended && options_.arrivalsSuspended())) return;
+  ReconnectLostDevices();
+}
+
 void MainFrame::CheckLostDevices() {
+  std::vector<DevicePage*> probe;
   for (Family family : dev::kAllFamilies) {
     DevicePage* page = GetPage(family);
-    // A page being read is checked once its read is over; a restarting device is expected to be
-    // away.
-    if (page != nullptr && page->Connecting()) page->RememberRemoval();
-    if (page == nullptr || page->GetConnected() != 1 || page->Connecting() || page->AwaitingRestart()) continue;
-    if (page->ProbeDevice() != 0) {
-      page->MarkLost();
-      // The Velk device is given a moment before it is reported lost.
-      if (family == Family::Velk) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      PostMessage(dev::NotificationsOf(family).lostMessage);
-    }
+    // A page being read or running a command is checked once that is over (its device is not
+    // called between the calls of its read or command); a restarting device is expected to be away.
+    if (page != nullptr && (page->Connecting() || page->CommandRunning())) page->RememberRemoval();
+    if (page == nullptr || page->GetConnected() != 1 || page->Connecting() || page->CommandRunning() ||
+        page->AwaitingRestart())
+      continue;
+    probe.push_back(page);
   }
-  PostMessage(dev::UM_JOB_END);
+  // The checks call the libraries: on a worker, each through its family's serial path, so the
+  // window never waits for a device.
+  kit::UiPoster poster = pm_.Poster();
+  RunWorker([this, probe, poster] {
+    for (DevicePage* page : probe) {
+      if (page->ProbeDevice() == 0) continue;
+      // The Velk device is given a moment before it is reported lost.
+      if (page->GetFamily() == Family::Velk) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      poster.Post([this, page] { DeviceFoundLost(page); });
+    }
+    // The pass ends after the losses it found have been reported.
+    poster.Post([this] { PostMessage(dev::UM_JOB_END); });
+  });
+}
+
+void MainFrame::DeviceFoundLost(DevicePage* page) {
+  // Read or commanded meanwhile: that work decides (it checks again after a removal).
+  if (page->Connecting() || page->CommandRunning()) {
+    page->RememberRemoval();
+    return;
+  }
+  if (page->GetConnected() != 1 || page->AwaitingRestart()) return;
+  page->MarkLost();
+  PostMessage(dev::NotificationsOf(page->GetFamily()).lostMessage);
 }
 
 std::intptr_t MainFrame::HandleMessage(std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam, bool& handled) {

@@ -72,8 +72,10 @@ class MainFrame : public kit::Window {
   // Arrival: connects every page that is not connected (unless arrivals are suspended) on a
   // worker; a page whose connect is running remembers the arrival and is connected after it.
   void ReconnectLostDevices();
-  // Removal: re-tests every connected page; a gone device posts its lost message.
+  // Removal: re-tests every connected page on a worker; a gone device posts its lost message.
   void CheckLostDevices();
+  // An arrival ignored while arrivals were suspended is handled now, unless they still are.
+  void ResumeArrivals();
   // A job with its progress box runs (connect-all or one command).
   bool JobRunning() const { return progress_ != nullptr || jobToken_ != 0; }
   ReadProgress* GetProgress() const { return progress_; }
@@ -108,6 +110,8 @@ class MainFrame : public kit::Window {
   // The family of the selector's item (its user data is the family tag), if any.
   std::optional<Family> FamilyOfDeviceItem(int index) const;
   int LanguageOptionCount() const;
+  // UI thread: a removal check found the page's device gone.
+  void DeviceFoundLost(DevicePage* page);
   void JoinFinishedWorkers();
 
   halvren::device::DLLFunctionManager& devices_;
@@ -121,6 +125,7 @@ class MainFrame : public kit::Window {
   bool deviceChosen_ = false;      // the user chose a device in the selector
   std::vector<std::wstring> deviceItemTexts_;  // the selector's item texts as the layout has them
   void* deviceNotification_ = nullptr;
+  bool arrivalDeferred_ = false;  // an arrival came while arrivals were suspended
   std::array<DevicePage*, halvren::device::kFamilyCount> pages_{};
   std::filesystem::path programFolder_;
   std::map<int, kit::FontSpec> languageFonts_;

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <string_view>
 #include <type_traits>
 
@@ -36,6 +37,20 @@ struct DornEntryPoints { HALVREN_DORN_ENTRY_POINTS(HALVREN_DEVICE_TABLE_MEMBER) 
 struct QuillEntryPoints { HALVREN_QUILL_ENTRY_POINTS(HALVREN_DEVICE_TABLE_MEMBER) };
 
 #undef HALVREN_DEVICE_TABLE_MEMBER
+
+// The family whose library a group's entry points live in.
+template <typename Group>
+constexpr Family FamilyOfGroup() {
+  if constexpr (std::is_same_v<Group, TarnEntryPoints>) return Family::Tarn;
+  else if constexpr (std::is_same_v<Group, BrisaEntryPoints>) return Family::Brisa;
+  else if constexpr (std::is_same_v<Group, BrisaDriverEntryPoints>) return Family::Brisa_Driver;
+  else if constexpr (std::is_same_v<Group, VelkEntryPoints>) return Family::Velk;
+  else if constexpr (std::is_same_v<Group, DornEntryPoints>) return Family::Dorn;
+  else {
+    static_assert(std::is_same_v<Group, QuillEntryPoints>, "not a family's entry-point group");
+    return Family::Quill;
+  }
+}
 
 // The whole table, grouped by family in the program's order.
 struct EntryPointTable {
@@ -81,13 +96,27 @@ class DLLFunctionManager {
   // Calls the entry point `entry` of its family's group with `args`, or returns
   // kMissingEntryPoint without calling when its pointer is null:
   //   Call(&TarnEntryPoints::Device_GetProFileIndex, &profile)
+  // The call goes through the family's serial path: no two threads are inside one family's
+  // library at once.
   template <typename Group, typename Fn, typename... Args>
   std::int32_t Call(Fn Group::*entry, Args... args) const {
     static_assert(std::is_invocable_r_v<std::int32_t, Fn, Args...>,
                   "arguments do not match the entry point");
     const Fn function = table_.Of<Group>().*entry;
     if (function == nullptr) return kMissingEntryPoint;
+    std::lock_guard<std::recursive_mutex> serial(serial_[FamilyIndex(FamilyOfGroup<Group>())]);
     return function(args...);
+  }
+
+  // The family's serial path, held over a whole sequence of calls (a read, a command, a removal
+  // check) so that no call of another thread comes between them. Calls made while it is held go
+  // through (the path is the holder's). Never held while waiting for the UI thread.
+  std::unique_lock<std::recursive_mutex> Serial(Family family) const {
+    return std::unique_lock<std::recursive_mutex>(serial_[FamilyIndex(family)]);
+  }
+  // The same, only when no other thread holds it now.
+  std::unique_lock<std::recursive_mutex> TrySerial(Family family) const {
+    return std::unique_lock<std::recursive_mutex>(serial_[FamilyIndex(family)], std::try_to_lock);
   }
 
   // Read access for checks ("is this entry point there?"); call through Call().
@@ -111,6 +140,7 @@ class DLLFunctionManager {
   void Load(Family family, const std::filesystem::path& folder);
 
   std::array<void*, kFamilyCount> libraries_{};  // indexed by Family, never closed
+  mutable std::array<std::recursive_mutex, kFamilyCount> serial_;
   EntryPointTable table_;
   DeviceIdentity identity_;
 };

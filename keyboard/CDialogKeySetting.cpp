@@ -168,6 +168,9 @@ void CDialogKeySetting::Tell(const std::wstring& textId, std::vector<std::wstrin
 }
 
 bool CDialogKeySetting::EditKey(kb::MapKind kind, const std::wstring& name) {
+  // The dialog works on the page's model: a read of the keyboard that arrives meanwhile waits
+  // until it has closed.
+  DialogScope open(*this);
   kb::KeyEdit dialog(GetMainFrame(), model_, kind, name);
   return kind == kb::MapKind::Fn ? dialog.RunFn() : dialog.Run();
 }
@@ -185,8 +188,11 @@ void CDialogKeySetting::OpenMacroWindow() {
       TellUser(kb::text::kKeyboardMacrosNotSaved);
     }
   }
-  halvren::macro::pages::MacroManger window(GetMainFrame());
-  window.Run();
+  {
+    DialogScope open(*this);
+    halvren::macro::pages::MacroManger window(GetMainFrame());
+    window.Run();
+  }
   FollowLibrary();
 }
 

@@ -425,8 +425,14 @@ std::wstring DefaultActionOf(const Node& node) {
   return {};
 }
 
+// A window disabled by its modal dialog takes no input, and no action either.
+bool WindowTakesInput(const Node& node) {
+  NativeWindow* native = node.window != nullptr ? node.window->GetNative() : nullptr;
+  return native != nullptr && native->IsEnabled();
+}
+
 bool DoDefaultAction(const Node& node) {
-  if (DefaultActionOf(node).empty()) return false;
+  if (DefaultActionOf(node).empty() || !WindowTakesInput(node)) return false;
   Control* c = node.control;
   if (!ShownInTree(c) || !EnabledInTree(c)) return false;
   if (Combo* combo = ComboOf(c)) {
@@ -461,7 +467,7 @@ bool DoDefaultAction(const Node& node) {
 }
 
 bool RequestDefaultAction(const Node& node) {
-  if (DefaultActionOf(node).empty()) return false;
+  if (DefaultActionOf(node).empty() || !WindowTakesInput(node)) return false;
   std::weak_ptr<void> life = node.control->Life();
   return node.window->GetPaintManager().Post([life, node] {
     if (!life.expired()) DoDefaultAction(node);

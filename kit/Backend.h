@@ -135,6 +135,8 @@ class NativeWindow {
   virtual void Show(ShowMode mode) = 0;
   virtual bool IsVisible() const = 0;
   virtual bool IsMinimized() const = 0;
+  // False while the window takes no input (its modal dialog is open).
+  virtual bool IsEnabled() const = 0;
   // Destroys the native window: WindowEvents::OnNativeDestroyed follows (before or after Destroy returns).
   virtual void Destroy() = 0;
   virtual void SetTitle(const std::wstring& title) = 0;

@@ -40,6 +40,10 @@ ConnectResult ReadMouseDevice(MouseProfileModel& model, MouseDevice& device, con
       result.outcome = ConnectOutcome::Unusable;
       return result;
     }
+    if (!session.mayRecover) {
+      result.outcome = ConnectOutcome::GaveUp;
+      return result;
+    }
     std::filesystem::path recoveryImage;
     result.outcome = ConnectOutcome::RecoveredWithDefaults;
     result.recovery = RestoreProfile(device, session.Open(), session.programFolder, 0, recoveryImage,

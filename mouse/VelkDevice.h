@@ -47,6 +47,9 @@ struct MouseSession {
   // An unusable configuration gets the default profile 1 written. False right after an import:
   // the page asks the user first.
   bool recoverUnusable = true;
+  // False once the default images written in a row reached kRecoveryLimit: an unusable
+  // configuration then ends the connect with GaveUp instead of another write.
+  bool mayRecover = true;
 
   DeviceOpen Open() const { return {ids, fireMacroFlag}; }
   PointerSettings& Pointer() const;
@@ -59,7 +62,12 @@ enum class ConnectOutcome {
   RecoveredWithDefaults,  // unusable configuration: the default profile 1 was written instead;
                           // leave the page as it is (the device restarts and arrives again)
   Unusable,               // unusable configuration, nothing written (recoverUnusable false)
+  GaveUp,                 // unusable configuration, and no more default images (mayRecover false)
 };
+
+// Default images written in a row, each followed by a read that still found the configuration
+// unusable, before the connect gives up (as the Brisa connect does).
+inline constexpr int kRecoveryLimit = 2;
 
 struct ConnectResult {
   ConnectOutcome outcome = ConnectOutcome::NotPresent;

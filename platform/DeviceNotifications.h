@@ -37,8 +37,13 @@ using DeviceNotificationHandle = void*;
 // such events (natively: the tests deliver the events themselves).
 DeviceNotificationHandle RegisterHidNotifications(void* window);
 
+// Ends a registration made above; a null handle is ignored.
+void UnregisterHidNotifications(DeviceNotificationHandle handle);
+
 // How many registrations were made in this process (for checks of the start-up sequence).
 int HidRegistrationCount();
+// How many of them are still registered.
+int LiveHidRegistrationCount();
 
 #ifndef _WIN32
 // Natively a fake source plays the system's part: whoever plays the devices (the emulated

@@ -2,7 +2,11 @@
 #include "platform/InputHook.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <functional>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace platform {
@@ -56,8 +60,70 @@ void FakeInputHook::FailNextStart() {
 
 namespace {
 
+// The hooks' own thread, as the system's hooks have one: every injected event is delivered
+// there, one at a time, and the injecting thread waits until it has been.
+class HookThread {
+ public:
+  HookThread() : thread_([this] { Run(); }) {}
+  ~HookThread() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+  }
+  HookThread(const HookThread&) = delete;
+  HookThread& operator=(const HookThread&) = delete;
+
+  // Runs `delivery` on the hook thread and answers its result.
+  int Deliver(const std::function<int()>& delivery) {
+    // An event injected by a listener, on the hook thread itself.
+    if (std::this_thread::get_id() == thread_.get_id()) return delivery();
+    int heard = 0;
+    bool done = false;
+    std::unique_lock<std::mutex> lock(mutex_);
+    queue_.push_back([&] {
+      const int result = delivery();
+      std::lock_guard<std::mutex> finished(mutex_);
+      heard = result;
+      done = true;
+    });
+    wake_.notify_all();
+    done_.wait(lock, [&done] { return done; });
+    return heard;
+  }
+
+ private:
+  void Run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (true) {
+      wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+      if (queue_.empty()) return;
+      std::function<void()> work = std::move(queue_.front());
+      queue_.pop_front();
+      lock.unlock();
+      work();
+      lock.lock();
+      done_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable done_;
+  std::deque<std::function<void()>> queue_;
+  bool stop_ = false;
+  std::thread thread_;
+};
+
+HookThread& Thread() {
+  static HookThread thread;
+  return thread;
+}
+
 template <class Event, class Deliver>
-int InjectInto(unsigned kind, const Event& event, Deliver deliver) {
+int DeliverNow(unsigned kind, const Event& event, Deliver deliver) {
   FakeHooks& hooks = Hooks();
   std::lock_guard lock(hooks.mutex);
   // A listener may stop its own or another hook: walk a copy and skip the ones that went.
@@ -68,6 +134,11 @@ int InjectInto(unsigned kind, const Event& event, Deliver deliver) {
     if (deliver(*hook, kind, event)) ++heard;
   }
   return heard;
+}
+
+template <class Event, class Deliver>
+int InjectInto(unsigned kind, const Event& event, Deliver deliver) {
+  return Thread().Deliver([&] { return DeliverNow(kind, event, deliver); });
 }
 
 }  // namespace

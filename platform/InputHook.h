@@ -10,7 +10,8 @@
 // On Windows the hooks are installed by a thread of their own that runs a message loop
 // (platform/win32/InputHook.cpp); the listener is called on that thread, so it must be short and
 // hand its work to the UI thread by posting. Natively CreateInputHook gives a FakeInputHook, into
-// which tests inject events; those are delivered on the injecting thread.
+// which tests inject events; those are delivered on the fake hooks' own thread as well, so a
+// listener that touches the UI thread's state shows up under ThreadSanitizer.
 #pragma once
 
 #include <cstdint>
@@ -87,8 +88,8 @@ class FakeInputHook final : public InputHook {
   // Makes the next Start of any fake hook fail (a system that refuses hooks), once.
   static void FailNextStart();
 
-  // Delivers an event to every running fake hook that listens to its kind, on this thread.
-  // Returns how many hooks heard it.
+  // Delivers an event to every running fake hook that listens to its kind, on the hooks' own
+  // thread, and waits until it has been delivered. Returns how many hooks heard it.
   static int Inject(const KeyEvent& event);
   static int Inject(const MouseButtonEvent& event);
   // The number of fake hooks running now (a test can see that an owner started or stopped).

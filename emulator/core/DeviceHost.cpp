@@ -80,6 +80,10 @@ int DeviceHost::WriteImage(const Image& image, bool restart) {
 bool DeviceHost::EnsureWorkingLocked() {
     DeviceLock lock(files_);
     if (!lock.held()) return false;
+    return EnsureWorkingHeld();
+}
+
+bool DeviceHost::EnsureWorkingHeld() {
     if (!working_) {
         working_ = files_.Load();
         pressesSeenByWorking_ = files_.Presses();
@@ -113,9 +117,11 @@ int DeviceHost::LoadWorking() {
 int DeviceHost::CommitWorking(std::size_t from, std::size_t to) {
     std::lock_guard<std::mutex> g(mutex_);
     if (!PresentLocked()) return kFail;
-    if (!EnsureWorkingLocked()) return kFail;
+    // One hold of the folder lock from the press check to the store: a press of the device's
+    // buttons lands either before (and the working copy follows it) or after the commit.
     DeviceLock lock(files_);
     if (!lock.held()) return kFail;
+    if (!EnsureWorkingHeld()) return kFail;
     Image device = files_.Load();
     const bool usable = ImageUsable(family_, device);
     to = std::min(to, device.size());
@@ -176,6 +182,12 @@ std::optional<std::int32_t> DeviceHost::Enter(const char* entryPoint) {
 
 void DeviceHost::EnsureThreadLocked() {
     if (thread_.joinable()) return;
+    // The thread starts from what the device looks like now, so that a plug or unplug after
+    // this call is announced even when it comes before the thread's first look.
+    if (!visibleKnown_) {
+        visible_ = PresentLocked();
+        visibleKnown_ = true;
+    }
     // Read here, on the caller's thread: the library's own thread never reads the environment.
     poll_ = std::chrono::milliseconds(std::max(10L, EnvNumber("NORVELA_EMULATOR_POLL_MS", 100)));
     thread_ = std::thread([this] { Run(); });

@@ -122,6 +122,8 @@ private:
     // call, so that a test can give each case a fresh folder; a new folder is a new device.
     DeviceFiles& FilesLocked();
     bool EnsureWorkingLocked();
+    // As EnsureWorkingLocked, with the folder lock already held.
+    bool EnsureWorkingHeld();
     void SyncPressesLocked();
     void EnsureThreadLocked();
     void Run();

@@ -1,18 +1,48 @@
 #include "emulator/core/StateFolder.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <random>
 #include <fstream>
 #include <string>
 #include <thread>
 
 #include "emulator/core/Factory.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <cerrno>
+#include <csignal>
+#include <unistd.h>
+#endif
+
 namespace fs = std::filesystem;
 
 namespace halvren::emu {
 
 namespace {
+
+unsigned long CurrentProcessId() {
+#ifdef _WIN32
+    return GetCurrentProcessId();
+#else
+    return static_cast<unsigned long>(getpid());
+#endif
+}
+
+bool ProcessAlive(unsigned long pid) {
+#ifdef _WIN32
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
+    if (process == nullptr) return GetLastError() == ERROR_ACCESS_DENIED;
+    const bool alive = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+    CloseHandle(process);
+    return alive;
+#else
+    return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+#endif
+}
 
 fs::path EnvPath(const char* name) {
 #ifdef _WIN32
@@ -22,6 +52,43 @@ fs::path EnvPath(const char* name) {
     const char* v = std::getenv(name);
     if (v == nullptr || *v == 0) return {};
     return fs::path(v);
+}
+
+std::atomic<LockTakenHook>& TakenHook() {
+    static std::atomic<LockTakenHook> hook{nullptr};
+    return hook;
+}
+
+constexpr const char* kOwnerFile = "owner";
+
+// "<process id> <number of this hold>" and a line end (a name without it is not written whole
+// yet): the number tells apart two holds of one process.
+std::string NewOwnerText() {
+    static std::atomic<std::uint64_t> holds{0};
+    static const std::uint64_t salt = std::random_device{}();
+    return std::to_string(CurrentProcessId()) + " " + std::to_string(salt) + "-" + std::to_string(++holds) + "\n";
+}
+
+// True when the lock's holder has ended, or the lock names nobody and is older than a few
+// seconds (its holder ended between making the folder and naming itself).
+bool LockIsAbandoned(const fs::path& lock) {
+    std::vector<std::uint8_t> bytes;
+    if (ReadFileBytes(lock / kOwnerFile, bytes)) {
+        const std::string text(bytes.begin(), bytes.end());
+        char* end = nullptr;
+        const unsigned long pid = std::strtoul(text.c_str(), &end, 10);
+        // A name not written whole yet counts as none.
+        if (!text.empty() && text.back() == '\n' && end != text.c_str() && pid != 0) return !ProcessAlive(pid);
+    }
+    std::error_code ec;
+    const auto stamp = fs::last_write_time(lock, ec);
+    return !ec && fs::file_time_type::clock::now() - stamp > std::chrono::seconds(5);
+}
+
+void BreakLock(const fs::path& lock) {
+    std::error_code ec;
+    fs::remove(lock / kOwnerFile, ec);
+    fs::remove(lock, ec);
 }
 
 std::string Trim(std::string s) {
@@ -90,6 +157,8 @@ bool WriteFileAtomically(const fs::path& path, const std::vector<std::uint8_t>& 
     return true;
 }
 
+void SetLockTakenHook(LockTakenHook hook) { TakenHook().store(hook); }
+
 DeviceFiles::DeviceFiles(fs::path dir, Family family) : dir_(std::move(dir)), family_(family) {}
 
 fs::path DeviceFiles::File(const char* suffix) const {
@@ -105,26 +174,43 @@ bool DeviceFiles::Lock(bool createFolder) const {
     using namespace std::chrono;
     const auto start = steady_clock::now();
     while (true) {
-        if (fs::create_directory(lock, ec)) return true;
+        if (fs::create_directory(lock, ec)) {
+            // Written in place: a look at a half-written name finds nobody and leaves a fresh lock be.
+            const std::string owner = NewOwnerText();
+            {
+                std::ofstream out(lock / kOwnerFile, std::ios::binary | std::ios::trunc);
+                out << owner;
+                if (!out.flush()) {
+                    out.close();
+                    BreakLock(lock);
+                    return false;
+                }
+            }
+            holding_ = owner;
+            if (LockTakenHook hook = TakenHook().load()) hook(*this);
+            return true;
+        }
         if (!fs::is_directory(dir_, ec)) {
             // The folder went away (or never was): make it again, or give up at once.
             if (!createFolder || !fs::create_directories(dir_, ec)) return false;
             continue;
         }
-        // A lock older than a few seconds belongs to a process that died while holding it.
-        auto stamp = fs::last_write_time(lock, ec);
-        if (!ec && fs::file_time_type::clock::now() - stamp > seconds(5)) {
-            fs::remove(lock, ec);
+        if (LockIsAbandoned(lock)) {
+            BreakLock(lock);
             continue;
         }
-        if (steady_clock::now() - start > seconds(8)) return false;
+        if (steady_clock::now() - start > lockWait_) return false;
         std::this_thread::sleep_for(milliseconds(1));
     }
 }
 
 void DeviceFiles::Unlock() const {
-    std::error_code ec;
-    fs::remove(File(".lock"), ec);
+    if (holding_.empty()) return;
+    const fs::path lock = File(".lock");
+    std::vector<std::uint8_t> bytes;
+    // Only the holder's own lock goes; one broken and taken by another is left to it.
+    if (ReadFileBytes(lock / kOwnerFile, bytes) && std::string(bytes.begin(), bytes.end()) == holding_) BreakLock(lock);
+    holding_.clear();
 }
 
 Image DeviceFiles::Load() const {

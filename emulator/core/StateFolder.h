@@ -4,13 +4,17 @@
 //   <Tag>.img        the device memory (its configuration image), replaced whole: written beside
 //                    the old file and renamed over it, so that a crash never leaves half a file
 //   <Tag>.lock/      held (as an exclusively created folder) while a process reads or changes the
-//                    image; one left behind by a crashed process is broken after a few seconds
+//                    image; its file "owner" names the holder (process id and a number of the
+//                    hold). A lock whose holder has ended is broken; so is one that names nobody
+//                    after a few seconds (its holder died before it could write the name). A live
+//                    holder's lock is never broken, and only its holder removes it.
 //   <Tag>.unplugged  present while the device is unplugged
 //   <Tag>.presses    count of presses of the device's own profile / DPI buttons, so that a running
 //                    library can tell its program about them
 //   Velk.variant     "basic" or "strip": which Velk hardware is plugged
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -34,10 +38,13 @@ public:
     const std::filesystem::path& dir() const { return dir_; }
     std::filesystem::path ImagePath() const;
 
-    // Cross-process lock around Load/Store. False when it could not be taken within a few seconds,
-    // or when the folder is missing and createFolder is false.
+    // Cross-process lock around Load/Store. False when it could not be taken within the wait (a few
+    // seconds), or when the folder is missing and createFolder is false.
     bool Lock(bool createFolder = true) const;
+    // Removes the lock only when this object holds it.
     void Unlock() const;
+    // How long Lock waits for a live holder before it gives up (8 s unless set).
+    void SetLockWait(std::chrono::milliseconds wait) { lockWait_ = wait; }
 
     // The stored image; factory settings when the file is missing, unreadable or of the wrong size.
     Image Load() const;
@@ -55,6 +62,8 @@ private:
     std::filesystem::path File(const char* suffix) const;
     std::filesystem::path dir_;
     Family family_;
+    std::chrono::milliseconds lockWait_{8000};
+    mutable std::string holding_;  // the owner text of the lock this object holds, or empty
 };
 
 class DeviceLock {
@@ -72,6 +81,10 @@ private:
     const DeviceFiles& files_;
     bool held_;
 };
+
+// Tests: called on the taking thread each time a lock has just been taken (null: nothing).
+using LockTakenHook = void (*)(const DeviceFiles& files);
+void SetLockTakenHook(LockTakenHook hook);
 
 // Reads a whole small file; empty optional-like flag through ok.
 bool ReadFileBytes(const std::filesystem::path& path, std::vector<std::uint8_t>& out);

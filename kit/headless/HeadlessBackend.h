@@ -93,7 +93,7 @@ class HeadlessWindow : public NativeWindow {
   const WindowParams& Params() const { return params_; }
   const std::wstring& ClassName() const { return params_.className; }
   const std::wstring& Title() const { return title_; }
-  bool IsEnabled() const { return enabled_; }
+  bool IsEnabled() const override { return enabled_; }
   bool IsDestroyed() const { return destroyed_; }
   bool HasCapture() const { return captured_; }
   // The rectangle the cursor is held in (client coordinates), if any, and where the program put it last.

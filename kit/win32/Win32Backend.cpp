@@ -127,6 +127,7 @@ class Win32Window final : public NativeWindow {
   void Show(ShowMode mode) override;
   bool IsVisible() const override { return IsWindowVisible(hwnd_) != 0; }
   bool IsMinimized() const override { return IsIconic(hwnd_) != 0; }
+  bool IsEnabled() const override { return IsWindowEnabled(hwnd_) != 0; }
   void Destroy() override;
   void SetTitle(const std::wstring& title) override { SetWindowTextW(hwnd_, title.c_str()); }
   Rect WindowRect() const override;

@@ -548,11 +548,21 @@ void BrisaSettingPage::OnSlider(kit::Notification& msg, const std::wstring& name
 }
 
 void BrisaSettingPage::AssignButton(int button) {
+  keys::ButtonAssignment chosen;
+  {
+    const pm::BrisaCommonModel& shown = Common();
+    const auto& table = shown.keyTables[static_cast<std::size_t>(shown.ActiveTable())];
+    if (button < 1 || button > static_cast<int>(table.size()) || button > buttonCount_) return;
+    chosen = table[static_cast<std::size_t>(button - 1)];
+  }
+  {
+    // Reads that arrive while the dialog is open wait for it; the choice goes to the model after.
+    DialogScope dialog(*this);
+    if (!EditAssignment(chosen)) return;
+  }
   pm::BrisaCommonModel& model = Common();
   auto& table = model.keyTables[static_cast<std::size_t>(model.ActiveTable())];
-  if (button < 1 || button > static_cast<int>(table.size()) || button > buttonCount_) return;
-  keys::ButtonAssignment chosen = table[static_cast<std::size_t>(button - 1)];
-  if (!EditAssignment(chosen)) return;
+  if (GetConnected() != 1 || button > static_cast<int>(table.size())) return;
   chosen.param3 = 0;
   Edit(model, [&] { table[static_cast<std::size_t>(button - 1)] = chosen; },
        [&] { return pm::WriteButtonTables(model, library_, buttonCount_); });
@@ -560,10 +570,14 @@ void BrisaSettingPage::AssignButton(int button) {
 }
 
 void BrisaSettingPage::EditStageColour(int s) {
+  std::optional<std::uint32_t> chosen;
+  {
+    DialogScope dialog(*this);
+    chosen = PickColour(Common().cpiStages[static_cast<std::size_t>(s - 1)].Argb());
+  }
+  if (!chosen || GetConnected() != 1) return;
   pm::BrisaCommonModel& model = Common();
   pm::BrisaCpiStage& stage = model.cpiStages[static_cast<std::size_t>(s - 1)];
-  const std::optional<std::uint32_t> chosen = PickColour(stage.Argb());
-  if (!chosen) return;
   pm::BrisaCpiStage next = stage;
   next.red = static_cast<std::int32_t>(*chosen >> 16 & 0xFF);
   next.green = static_cast<std::int32_t>(*chosen >> 8 & 0xFF);

@@ -88,15 +88,23 @@ void CDialogMouseVelkSetting::OnDeviceBack() {
   pm::MouseDevice* device = Device();
   auto rate = std::make_shared<std::optional<std::int32_t>>();
   CDialogMouseVelkSetting* self = this;
+  // A read or command taken over while this one ran brought newer news: the rate read here is
+  // then left alone.
+  const std::uint64_t adoptions = Adoptions();
+  const dev::DLLFunctionManager* devices = &Devices();
   RunOnWorker(
-      [device, rate] {
+      [device, rate, devices] {
+        std::unique_lock<std::recursive_mutex> serial = devices->Serial(dev::Family::Velk);
         pm::MouseProfileModel scratch = pm::EmptyModel(dev::Family::Velk);
         if (device != nullptr && pm::ReadPollingRate(scratch, *device)) *rate = scratch.reportRate;
       },
-      [self, rate] {
-        if (*rate) self->Model().reportRate = **rate;
-        self->ShowPollingLevel(self->Model().reportRate);
-        self->EnableIfConnected();
+      [self, rate, adoptions] {
+        self->WhenNoDialog([self, rate, adoptions] {
+          if (self->Adoptions() != adoptions) return;
+          if (*rate) self->Model().reportRate = **rate;
+          self->ShowPollingLevel(self->Model().reportRate);
+          self->EnableIfConnected();
+        });
       });
 }
 

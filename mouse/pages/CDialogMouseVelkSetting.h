@@ -39,6 +39,7 @@ class CDialogMouseVelkSetting : public mousepage::MouseSettingPage, private mous
   halvren::mouse::MouseProfileModel& StripModel() override { return Model(); }
   void PostStripCommand(int code, int effect) override;
   halvren::mouse::MouseDevice* StripDevice() override { return Device(); }
+  std::unique_lock<std::recursive_mutex> TryStripPath() override { return Devices().TrySerial(GetFamily()); }
   std::optional<std::uint32_t> PickStripColour(std::uint32_t current) override { return PickColour(current); }
 
   mousepage::UartLedEdit_Velk* stripEditor_ = nullptr;  // owned by the control tree

@@ -187,7 +187,10 @@ kit::Control* MouseSettingPage::CreateControl(std::wstring_view className) {
     services.model = [this]() -> pm::MouseProfileModel& { return Model(); };
     services.device = [this] { return Device(); };
     services.sevenPresets = [this] { return SevenRecoilPresets(); };
-    services.pickColour = [this](std::uint32_t current) { return PickColour(current); };
+    services.pickColour = [this](std::uint32_t current) {
+      DialogScope dialog(*this);
+      return PickColour(current);
+    };
     switch (description_.family) {
       case dev::Family::Dorn: recoil_ = new halvren::keys::FireKeyEdit_Dorn(std::move(services)); break;
       case dev::Family::Quill: recoil_ = new halvren::keys::FireKeyEdit_Quill(std::move(services)); break;
@@ -274,6 +277,7 @@ app::DeviceRead MouseSettingPage::ReadFromDevice() {
     imported = std::exchange(importToCheck_, {});
   }
   session.recoverUnusable = imported.empty();
+  session.mayRecover = restores_.load() < pm::kRecoveryLimit;
   const pm::ConnectResult connect = pm::ReadMouseDevice(fresh->model, *device, session);
   switch (connect.outcome) {
     case pm::ConnectOutcome::NotPresent: return read;
@@ -283,7 +287,12 @@ app::DeviceRead MouseSettingPage::ReadFromDevice() {
       read.outcome = app::ReadOutcome::Unusable;
       return read;
     }
+    case pm::ConnectOutcome::GaveUp:
+      // Told once; the page shows the device as absent until it is read again.
+      if (!toldUnusable_.exchange(true)) TellUser(L"*718");
+      return read;
     case pm::ConnectOutcome::RecoveredWithDefaults:
+      ++restores_;
       // The device's own settings are unusable. The default profile was written and the device
       // restarts and is read after its return, unless no usable default image was found.
       if (std::optional<pm::UserMessage> message = pm::MessageFor(connect.recovery)) {
@@ -293,6 +302,8 @@ app::DeviceRead MouseSettingPage::ReadFromDevice() {
       return read;
     case pm::ConnectOutcome::Connected: break;
   }
+  restores_ = 0;
+  toldUnusable_ = false;
   read.outcome = app::ReadOutcome::Connected;
   read.model = std::move(fresh);
   freshRead_ = true;
@@ -721,15 +732,31 @@ bool MouseSettingPage::OnEditEvent(kit::Notification& msg, const std::wstring& n
   return true;
 }
 
-void MouseSettingPage::AssignButton(int button) {
-  pm::MouseProfileModel& model = Model();
-  if (button < 1 || button > static_cast<int>(model.keyTables[0].size())) return;
+// The button of the active key table, or null (no such button, or a table read only in part).
+static keys::ButtonAssignment* ActiveButton(pm::MouseProfileModel& model, int button) {
+  if (button < 1 || button > static_cast<int>(model.keyTables[0].size())) return nullptr;
   auto& table = model.keyTables[static_cast<std::size_t>(model.ActiveTable())];
-  if (button > static_cast<int>(table.size())) return;  // a table that was read only in part
-  keys::ButtonAssignment& entry = table[static_cast<std::size_t>(button - 1)];
-  if (!EditAssignment(entry)) return;
-  SetTextOf(Trailed(L"profile_key", button), CaptionOf(entry));
-  state_.pendingButton = static_cast<std::int32_t>(entry.buttonIndex);
+  if (button > static_cast<int>(table.size())) return nullptr;
+  return &table[static_cast<std::size_t>(button - 1)];
+}
+
+void MouseSettingPage::AssignButton(int button) {
+  const keys::ButtonAssignment* shown = ActiveButton(Model(), button);
+  if (shown == nullptr) return;
+  // The dialog edits a copy; what the device delivered while it was open is taken over when it
+  // closes, and the choice is then applied to the model the page has at that moment.
+  keys::ButtonAssignment edited = *shown;
+  bool chosen = false;
+  {
+    DialogScope dialog(*this);
+    chosen = EditAssignment(edited);
+  }
+  if (!chosen || GetConnected() != 1) return;
+  keys::ButtonAssignment* entry = ActiveButton(Model(), button);
+  if (entry == nullptr) return;
+  *entry = edited;
+  SetTextOf(Trailed(L"profile_key", button), CaptionOf(*entry));
+  state_.pendingButton = static_cast<std::int32_t>(entry->buttonIndex);
   PostCommand(description_.commands.button);
 }
 
@@ -742,11 +769,17 @@ std::optional<std::uint32_t> MouseSettingPage::PickColour(std::uint32_t current)
 }
 
 void MouseSettingPage::EditStageColour(int s) {
+  if (s > static_cast<int>(Model().cpiStages.size())) return;
+  const std::uint32_t current = Model().cpiStages[static_cast<std::size_t>(s - 1)].Argb();
+  std::optional<std::uint32_t> chosen;
+  {
+    // What the device delivers meanwhile waits; the colour goes to the model the page has then.
+    DialogScope dialog(*this);
+    chosen = PickColour(current);
+  }
   pm::MouseProfileModel& model = Model();
-  if (s > static_cast<int>(model.cpiStages.size())) return;
+  if (!chosen || GetConnected() != 1 || s > static_cast<int>(model.cpiStages.size())) return;
   pm::CpiStage& stage = model.cpiStages[static_cast<std::size_t>(s - 1)];
-  const std::optional<std::uint32_t> chosen = PickColour(stage.Argb());
-  if (!chosen) return;
   stage.red = static_cast<std::int32_t>(*chosen >> 16 & 0xFF);
   stage.green = static_cast<std::int32_t>(*chosen >> 8 & 0xFF);
   stage.blue = static_cast<std::int32_t>(*chosen & 0xFF);

@@ -175,6 +175,9 @@ class MouseSettingPage : public app::DevicePage {
   // What the running command writes from (device worker only while it runs).
   halvren::mouse::MouseProfileModel commandModel_;
   std::atomic<bool> freshRead_{false};  // a connect read the device; the recoil editor shows anew
+  // Default images written in a row for unusable settings (reads run one at a time, on workers).
+  std::atomic<int> restores_{0};
+  std::atomic<bool> toldUnusable_{false};
 
   halvren::mouse::VelkPageState state_;
 

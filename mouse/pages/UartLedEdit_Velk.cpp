@@ -406,6 +406,10 @@ void UartLedEdit_Velk::DoEvent(kit::UiEvent& event) {
     return;
   }
   if (!stageColourWrites_.empty()) {
+    // A job inside the library now (the sensitivity command of the same click): the write waits
+    // for the next tick, so that only one thread calls the library and the UI never waits.
+    std::unique_lock<std::recursive_mutex> path = host_.TryStripPath();
+    if (!path.owns_lock()) return;
     const int effect = stageColourWrites_.front();
     stageColourWrites_.erase(stageColourWrites_.begin());
     WriteEffectNow(effect);

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include <mutex>
+
 #include "kit/Kit.h"
 #include "mouse/MouseDevice.h"
 #include "mouse/MouseProfileModel.h"
@@ -33,6 +35,9 @@ class StripEditorHost {
   virtual void PostStripCommand(int code, int effect) = 0;
   // The device for the writes made on the UI thread; null while there is none.
   virtual halvren::mouse::MouseDevice* StripDevice() = 0;
+  // The device's serial path when no device work holds it now (not owned otherwise): a delayed
+  // write made on the UI thread waits for the next tick instead of for a running job.
+  virtual std::unique_lock<std::recursive_mutex> TryStripPath() = 0;
   // The colour picker over the main window: the chosen 0xFFRRGGBB, nothing on cancel.
   virtual std::optional<std::uint32_t> PickStripColour(std::uint32_t current) = 0;
 };

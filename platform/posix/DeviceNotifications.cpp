@@ -12,7 +12,7 @@
 namespace platform {
 namespace {
 std::atomic<int> registrations{0};
-int token = 0;
+std::atomic<int> live{0};
 
 std::mutex& FakeMutex() {
   static std::mutex mutex;
@@ -31,10 +31,20 @@ FakeDeviceEventSink& Sink() {
 DeviceNotificationHandle RegisterHidNotifications(void* window) {
   if (window == nullptr) return nullptr;
   ++registrations;
+  ++live;
   std::lock_guard<std::mutex> lock(FakeMutex());
   auto& windows = RegisteredWindows();
   if (std::find(windows.begin(), windows.end(), window) == windows.end()) windows.push_back(window);
-  return &token;
+  // The window is the registration's handle.
+  return window;
+}
+
+void UnregisterHidNotifications(DeviceNotificationHandle handle) {
+  if (handle == nullptr) return;
+  --live;
+  std::lock_guard<std::mutex> lock(FakeMutex());
+  auto& windows = RegisteredWindows();
+  windows.erase(std::remove(windows.begin(), windows.end(), handle), windows.end());
 }
 
 void SetFakeDeviceEventSink(FakeDeviceEventSink sink) {
@@ -45,6 +55,7 @@ void SetFakeDeviceEventSink(FakeDeviceEventSink sink) {
 }
 
 int HidRegistrationCount() { return registrations.load(); }
+int LiveHidRegistrationCount() { return live.load(); }
 
 void RaiseCurrentThreadPriority() {}
 

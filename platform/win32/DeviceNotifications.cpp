@@ -18,6 +18,7 @@ static_assert(offsetof(DeviceBroadcastHeader, deviceType) == offsetof(DEV_BROADC
 
 namespace {
 std::atomic<int> registrations{0};
+std::atomic<int> live{0};
 // The HID device interface class {4D1E55B2-F16F-11CF-88CB-001111000030}.
 const GUID kHidInterfaceClass = {0x4D1E55B2, 0xF16F, 0x11CF, {0x88, 0xCB, 0x00, 0x11, 0x11, 0x00, 0x00, 0x30}};
 }  // namespace
@@ -29,11 +30,20 @@ DeviceNotificationHandle RegisterHidNotifications(void* window) {
   filter.dbcc_classguid = kHidInterfaceClass;
   HDEVNOTIFY handle =
       RegisterDeviceNotificationW(static_cast<HWND>(window), &filter, DEVICE_NOTIFY_WINDOW_HANDLE);
-  if (handle != nullptr) ++registrations;
+  if (handle != nullptr) {
+    ++registrations;
+    ++live;
+  }
   return handle;
 }
 
+void UnregisterHidNotifications(DeviceNotificationHandle handle) {
+  if (handle == nullptr) return;
+  if (UnregisterDeviceNotification(static_cast<HDEVNOTIFY>(handle))) --live;
+}
+
 int HidRegistrationCount() { return registrations.load(); }
+int LiveHidRegistrationCount() { return live.load(); }
 
 void RaiseCurrentThreadPriority() { SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_HIGHEST); }
 

@@ -9,7 +9,10 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "device/NameBuffer.h"
 #include "platform/ExecutableDir.h"
@@ -214,6 +217,45 @@ TEST_F(OnlyVelkLibrary, AMacroNameReachesTheLibraryHighByteFirst) {
   const std::array<uint8_t, 18> expected{0x00, 0x41, 0x00, 0x42};
   EXPECT_EQ(received, expected);
   EXPECT_EQ(ReadNameHighByteFirst(received), u"AB");
+}
+
+}  // namespace
+
+namespace {
+
+// Several threads call one family's library (a job's worker, the UI thread's timer, a removal
+// check): the manager lets one in at a time.
+TEST_F(OnlyVelkLibrary, OneCallerAtATimeInsideAFamilysLibrary) {
+  std::vector<std::thread> callers;
+  for (int t = 0; t < 4; ++t) {
+    callers.emplace_back([this, t] {
+      for (int i = 0; i < 300; ++i) manager_.Call(&VelkEntryPoints::Device_Set_CPI_Value_Velk, (t + i) % 7, i);
+    });
+  }
+  for (std::thread& caller : callers) caller.join();
+  int32_t overlaps = -1;
+  ASSERT_EQ(manager_.Call(&VelkEntryPoints::Device_Get_CPI_Value_Velk, 100, &overlaps), kSuccess);
+  EXPECT_EQ(overlaps, 0);
+}
+
+// A sequence held on the family's serial path: no other thread's call comes between its calls.
+TEST_F(OnlyVelkLibrary, NoCallComesBetweenTheCallsOfAHeldSequence) {
+  std::atomic<bool> done{false};
+  std::thread other([&] {
+    while (!done.load()) manager_.Call(&VelkEntryPoints::Device_Set_CPI_Value_Velk, 5, -1);
+  });
+  int mixed = 0;
+  for (int i = 0; i < 200; ++i) {
+    std::unique_lock<std::recursive_mutex> serial = manager_.Serial(Family::Velk);
+    manager_.Call(&VelkEntryPoints::Device_Set_CPI_Value_Velk, 5, i);
+    std::this_thread::yield();
+    int32_t value = 0;
+    manager_.Call(&VelkEntryPoints::Device_Get_CPI_Value_Velk, 5, &value);
+    if (value != i) ++mixed;
+  }
+  done = true;
+  other.join();
+  EXPECT_EQ(mixed, 0);
 }
 
 }  // namespace

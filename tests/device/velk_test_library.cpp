@@ -1,7 +1,9 @@
 // A stand-in Velk library for the manager tests. It exports every Velk entry point except
 // Devcie_Set_Uart_Led_Data_Velk. Most entry points answer kStubResult; a few keep state so that
 // the tests can see arguments arrive in the right order and callbacks come back.
+#include <atomic>
 #include <cstring>
+#include <thread>
 
 #include "device/DeviceIds.h"
 #include "device/EntryPoints.h"
@@ -15,6 +17,10 @@ int32_t gFireMacroFlag = -1;
 int32_t gCpiValues[7] = {};
 uint8_t gMacroName[16] = {};
 ChangeCallback gChangeCallback = nullptr;
+// Like a device library, this one is not made for two callers at once: it counts the calls of
+// Device_Set_CPI_Value_Velk that found another one inside (read back as stage 100).
+std::atomic<int> gInside{0};
+std::atomic<int> gOverlaps{0};
 void* gChangeContext = nullptr;
 
 }  // namespace
@@ -69,13 +75,20 @@ HALVREN_CHECK_ENTRY_POINT(ReadDeviceData_Velk);
 HALVREN_DEVICE_EXPORT int32_t HALVREN_DEVICE_CALL Device_Set_CPI_Value_Velk(int32_t stage,
                                                                             int32_t value) {
   if (stage < 0 || stage > 6) return 1;
+  if (gInside.fetch_add(1) != 0) ++gOverlaps;
   gCpiValues[stage] = value;
+  for (int i = 0; i < 20; ++i) std::this_thread::yield();  // the time a device takes
+  gInside.fetch_sub(1);
   return 0;
 }
 HALVREN_CHECK_ENTRY_POINT(Device_Set_CPI_Value_Velk);
 
 HALVREN_DEVICE_EXPORT int32_t HALVREN_DEVICE_CALL Device_Get_CPI_Value_Velk(int32_t stage,
                                                                             int32_t* value) {
+  if (stage == 100) {
+    *value = gOverlaps.load();
+    return 0;
+  }
   if (stage < 0 || stage > 6) return 1;
   *value = gCpiValues[stage];
   return 0;

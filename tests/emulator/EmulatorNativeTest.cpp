@@ -226,3 +226,127 @@ TEST(EmulatorTool, PlugPressCorruptAndShowReachTheLibraries) {
 }
 
 }  // namespace
+
+// ---- the state folder's lock, the library's thread and the Brisa working copy, driven directly
+// through the device host of this process.
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <fstream>
+#include <mutex>
+
+#include "emulator/core/DeviceHost.h"
+#include "emulator/core/DeviceMemory.h"
+#include "platform/DeviceNotifications.h"
+
+namespace {
+
+namespace emu = halvren::emu;
+namespace fs = std::filesystem;
+
+fs::path LockOf(const fs::path& dir, emu::Family family) { return dir / (std::string(emu::Info(family).tag) + ".lock"); }
+
+TEST(EmulatorLock, ALiveHoldersLockIsNeverBrokenAndOnlyItsHolderRemovesIt) {
+    emutest::ScopedStateDir dir;
+    const emu::DeviceFiles holder(dir.path(), emu::Family::Velk);
+    emu::DeviceFiles other(dir.path(), emu::Family::Velk);
+    other.SetLockWait(std::chrono::milliseconds(300));
+    ASSERT_TRUE(holder.Lock());
+    // Held for long (a slow call of a live program): its age says nothing about its holder.
+    fs::last_write_time(LockOf(dir.path(), emu::Family::Velk), fs::file_time_type::clock::now() - std::chrono::seconds(60));
+    EXPECT_FALSE(other.Lock());
+    other.Unlock();  // not its lock
+    EXPECT_TRUE(fs::exists(LockOf(dir.path(), emu::Family::Velk)));
+    holder.Unlock();
+    EXPECT_FALSE(fs::exists(LockOf(dir.path(), emu::Family::Velk)));
+    EXPECT_TRUE(other.Lock());
+    other.Unlock();
+}
+
+TEST(EmulatorLock, ALockWhoseHolderEndedIsBrokenAtOnce) {
+    emutest::ScopedStateDir dir;
+    // A holder that ended without letting go: its lock names a process that is gone.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) _exit(0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    const fs::path lock = LockOf(dir.path(), emu::Family::Dorn);
+    ASSERT_TRUE(fs::create_directory(lock));
+    std::ofstream(lock / "owner") << child << " 1-1\n";
+    emu::DeviceFiles files(dir.path(), emu::Family::Dorn);
+    // Far less than the few seconds after which a lock that names nobody is broken.
+    files.SetLockWait(std::chrono::milliseconds(1000));
+    EXPECT_TRUE(files.Lock());
+    files.Unlock();
+    EXPECT_FALSE(fs::exists(lock));
+}
+
+// The device's own press, made while the working copy's commit holds the folder lock.
+std::atomic<int> g_pressesUnderLock{0};
+void PressUnderLock(const emu::DeviceFiles& files) {
+    if (files.family() != emu::Family::Brisa) return;
+    emu::Image im = files.Load();
+    const int count = std::clamp(static_cast<int>(im[emu::brisa::kCpiCount]), 1, emu::kStages);
+    im[emu::brisa::kCpiCurrent] = static_cast<std::uint8_t>((im[emu::brisa::kCpiCurrent] + 1) % count);
+    emu::Seal(files.family(), im);
+    ASSERT_TRUE(files.Store(im));
+    ASSERT_TRUE(files.AddPress());
+    ++g_pressesUnderLock;
+}
+
+TEST(EmulatorWorkingCopy, APressOfTheDevicesButtonDuringACommitIsKept) {
+    emutest::ScopedStateDir dir;
+    emu::DeviceHost host(emu::Family::Brisa);
+    ASSERT_EQ(host.LoadWorking(), emu::kOk);
+    const emu::DeviceFiles files(dir.path(), emu::Family::Brisa);
+    const emu::Image before = files.Load();
+    const int count = std::clamp(static_cast<int>(before[emu::brisa::kCpiCount]), 1, emu::kStages);
+    g_pressesUnderLock = 0;
+    emu::SetLockTakenHook(&PressUnderLock);
+    const int committed = host.CommitWorking(0, before.size());
+    emu::SetLockTakenHook(nullptr);
+    ASSERT_EQ(committed, emu::kOk);
+    ASSERT_GE(g_pressesUnderLock.load(), 1);
+    EXPECT_EQ(files.Load()[emu::brisa::kCpiCurrent], (before[emu::brisa::kCpiCurrent] + g_pressesUnderLock.load()) % count)
+        << "every press made while the commit ran stays on the device";
+}
+
+// The removals the fake notification source hands to a registered window.
+struct HeardEvents {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::uintptr_t> events;
+    bool WaitFor(std::uintptr_t event) {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(20),
+                                [&] { return std::find(events.begin(), events.end(), event) != events.end(); });
+    }
+};
+
+TEST(EmulatorLibraryThread, AnUnplugBeforeTheThreadsFirstLookIsAnnounced) {
+    emutest::ScopedStateDir dir;
+    // The thread's first look comes a second after it starts.
+    emutest::SetEnv("NORVELA_EMULATOR_POLL_MS", "1000");
+    HeardEvents heard;
+    int window = 0;
+    platform::SetFakeDeviceEventSink([&heard](void*, std::uintptr_t event, std::intptr_t) {
+        std::lock_guard<std::mutex> lock(heard.mutex);
+        heard.events.push_back(event);
+        heard.changed.notify_all();
+    });
+    ASSERT_NE(platform::RegisterHidNotifications(&window), nullptr);
+    {
+        emu::DeviceHost host(emu::Family::Quill);
+        ASSERT_FALSE(host.Enter("InitMCUDevice_Quill").has_value());  // the library's thread starts
+        ASSERT_TRUE(emu::DeviceFiles(dir.path(), emu::Family::Quill).SetPlugged(false));
+        EXPECT_TRUE(heard.WaitFor(platform::kDeviceRemoveComplete));
+    }
+    platform::SetFakeDeviceEventSink(nullptr);
+    emutest::SetEnv("NORVELA_EMULATOR_POLL_MS", "20");
+}
+
+}  // namespace

@@ -786,3 +786,21 @@ INSTANTIATE_TEST_SUITE_P(EndedBy, KeyboardMacroRecorder,
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// After a reset the keyboard is read again: until that read is over the page takes no edit and
+// no second click, which the read would replace or which would write during it.
+TEST_F(KeyboardPageTest, TheReadAfterAResetKeepsThePageDisabledUntilItIsOver) {
+  ASSERT_TRUE(OpenPage());
+  RecordMessages();
+  ASSERT_TRUE(ClickOn(L"reset_data_Tarn"));
+  ASSERT_TRUE(page->Connecting());
+  EXPECT_FALSE(RootEnabled());
+  EXPECT_FALSE(ClickOn(L"reset_data_Tarn")) << "a second click while the keyboard is read";
+  EXPECT_FALSE(ClickOn(L"KB_3B")) << "an edit the read would replace";
+  EXPECT_TRUE(backend->PumpUntil([&] { return !page->Connecting() && RootEnabled(); }, std::chrono::seconds(20)));
+  EXPECT_TRUE(messages.empty());
+}
+
+}  // namespace

@@ -419,3 +419,30 @@ TEST_F(AccessTest, PopupMenuIsAMenuOfItemsThatActLikeAClick) {
 }
 
 }  // namespace
+
+// While a modal dialog is open its owner takes no input: neither a default action asked for now
+// nor one asked for before the dialog opened and run from its loop reaches the owner's controls.
+TEST_F(AccessTest, OwnerOfAnOpenModalDialogTakesNoAction) {
+  std::vector<bool> answers;
+  std::vector<std::wstring> clicksWhileOpen;
+  ASSERT_TRUE(ac::RequestDefaultAction(N(L"btn_go")));  // queued before the dialog opens
+  backend->SetModalScript(L"MessageBox", [&](kit::Window& d) {
+    backend->Pump();  // the modal loop runs what was queued
+    answers.push_back(ac::DoDefaultAction(N(L"btn_go")));
+    answers.push_back(ac::DoDefaultAction(N(L"chk")));
+    answers.push_back(ac::RequestDefaultAction(N(L"btn_go")));
+    backend->Pump();
+    clicksWhileOpen = Types(w->seen, {L"click", L"selectchanged"});
+    d.Close(kit::msg::kIdCancel);
+  });
+  w->seen.clear();
+  TestWindow dialog(L"MessageBox", L"XML\\dialog.xml");
+  ASSERT_TRUE(dialog.Create(w->GetHWND(), L"Question", kit::WindowKind::kPopup, true));
+  dialog.ShowModal();
+  EXPECT_EQ(answers, (std::vector<bool>{false, false, false}));
+  EXPECT_TRUE(clicksWhileOpen.empty()) << clicksWhileOpen.front();
+  // Closed: the owner acts again.
+  w->seen.clear();
+  EXPECT_TRUE(ac::DoDefaultAction(N(L"btn_go")));
+  EXPECT_EQ(Types(w->seen, {L"click"}), std::vector<std::wstring>{L"click:btn_go"});
+}

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 namespace {
@@ -89,6 +90,29 @@ TEST(FakeInputHook, AListenerMayStopHooksWhileHearingAnEvent)
   EXPECT_EQ(FakeInputHook::Inject(KeyEvent{}), 1);
   EXPECT_EQ(stopper.heard, 1);
   EXPECT_EQ(stopped.heard, 0);
+}
+
+// As the system's hooks do, the fake ones deliver on a thread of their own; Inject returns once the
+// event has been heard, so what the listener kept is there for the injecting thread to read.
+TEST(FakeInputHook, EventsArriveOnTheHooksOwnThread)
+{
+  struct Where : platform::InputListener {
+    std::vector<std::thread::id> threads;
+    void OnKey(const KeyEvent&) override { threads.push_back(std::this_thread::get_id()); }
+    void OnMouseButton(const MouseButtonEvent&) override { threads.push_back(std::this_thread::get_id()); }
+  } where;
+  FakeInputHook hook;
+  ASSERT_TRUE(hook.Start(where, platform::kAllInput));
+  EXPECT_EQ(FakeInputHook::Inject(KeyEvent{}), 1);
+  EXPECT_EQ(FakeInputHook::Inject(MouseButtonEvent{}), 1);
+  // Another thread injects too: the same hook thread hears it.
+  std::thread other([] { FakeInputHook::Inject(KeyEvent{}); });
+  other.join();
+  hook.Stop();
+  ASSERT_EQ(where.threads.size(), 3u);
+  EXPECT_NE(where.threads[0], std::this_thread::get_id());
+  EXPECT_EQ(where.threads[1], where.threads[0]);
+  EXPECT_EQ(where.threads[2], where.threads[0]);
 }
 
 TEST(MonotonicClock, CounterTicksBecomeMillisecondsWithoutOverflow)

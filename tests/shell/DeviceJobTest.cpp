@@ -52,7 +52,9 @@ TEST_F(ShellTest, ArrivalAndRemovalPassesDuringACommandEndNoJobAndLetNoSecondSta
   backend->Pump();
   EXPECT_EQ(Counts(Family::Dorn).commands.load(), 0);
   EXPECT_EQ(Counts(Family::Velk).commands.load(), 1);
-  EXPECT_TRUE(PageEnabled(Family::Dorn)) << "a dropped request gives the page back";
+  // The dropped request's page is read again, so that it shows what the device holds.
+  EXPECT_TRUE(PumpUntil([&] { return PageEnabled(Family::Dorn) && !Page(Family::Dorn)->Connecting(); }))
+      << "a dropped request gives the page back";
 
   release = true;
   ASSERT_TRUE(SettleJobs());

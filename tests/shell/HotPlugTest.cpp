@@ -300,3 +300,105 @@ INSTANTIATE_TEST_SUITE_P(EveryKind, HotPlugFailingWrite, ::testing::ValuesIn(kFa
 
 }  // namespace
 }  // namespace shelltest
+
+namespace shelltest {
+namespace {
+
+// An arrival while a Velk restart holds arrivals back is handled once the restart is over.
+TEST_F(HotPlugTest, AnArrivalDuringARestartIsHandledWhenTheRestartEnds) {
+  PlugOnly({Family::Velk});
+  ASSERT_TRUE(OpenFrame());
+  ASSERT_TRUE(VelkShowsDevice());
+  emu::FaultSet hang;
+  hang.hangRestart = true;
+  Faults(Family::Velk, hang);
+  pm::VelkModel().reportRate = 2;
+  Page(Family::Velk)->RequestCommand(static_cast<int>(pm::VelkCommand::CmdPollingRate));
+  ASSERT_TRUE(PumpUntil([&] { return pm::VelkResetPending().load() == 1 && !frame->JobRunning(); }));
+  // The Dorn mouse arrives while the Velk mouse restarts: its arrival is held back.
+  std::atomic<int> arrivals{0};
+  kit::headless::HeadlessBackend* b = backend.get();
+  platform::SetFakeDeviceEventSink([b, &arrivals](void* window, std::uintptr_t event, std::intptr_t header) {
+    if (event == platform::kDeviceArrival) ++arrivals;
+    b->PostWindowMessage(window, kit::msg::kDeviceChange, event, header);
+  });
+  platform::RegisterHidNotifications(frame->GetHWND());
+  SetPlugged(Family::Dorn, true);
+  ASSERT_TRUE(PumpUntil([&] { return arrivals.load() >= 1; }));
+  backend->Pump();
+  EXPECT_EQ(Counts(Family::Dorn).reads.load(), 0) << "read during the restart";
+  // The restart ends: the Velk mouse is back, and the Dorn mouse is read.
+  Faults(Family::Velk, {});
+  ASSERT_TRUE(VelkShowsDevice());
+  EXPECT_TRUE(PumpUntil([&] { return PageEnabled(Family::Dorn) && Page(Family::Dorn)->GetConnected() == 1; }));
+}
+
+// The removal check calls the library on a worker: the window goes on while a device call of
+// another thread keeps the library busy, and the loss is shown once the check got through.
+TEST_F(HotPlugTest, TheRemovalCheckNeverHoldsTheWindow) {
+  PlugOnly({Family::Velk});
+  ASSERT_TRUE(OpenFrame());
+  ASSERT_TRUE(VelkShowsDevice());
+  std::atomic<bool> holding{false};
+  std::atomic<bool> release{false};
+  std::thread busy([&] {
+    std::unique_lock<std::recursive_mutex> serial = EmulatedDevices().Serial(Family::Velk);
+    holding = true;
+    while (!release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  });
+  while (!holding.load()) std::this_thread::yield();
+  ASSERT_TRUE(Files(Family::Velk).SetPlugged(false));
+  DeviceChange(platform::kDeviceRemoveComplete);
+  backend->Pump();
+  EXPECT_EQ(Page(Family::Velk)->GetConnected(), 1) << "the check waits for the library, not the window";
+  release = true;
+  busy.join();
+  EXPECT_TRUE(VelkShowsAbsence());
+}
+
+// Settings that stay unusable: the page writes a default image twice (the mouse restarts after
+// each), then gives up and says so once; later arrivals write nothing more.
+TEST_F(HotPlugTest, RecoveryOfUnusableSettingsGivesUpAfterTwoDefaultImages) {
+  PlugOnly({});
+  ASSERT_TRUE(OpenFrame());
+  ASSERT_TRUE(SettleJobs());
+  std::vector<std::wstring> told;
+  backend->SetModalScript(L"MessageBox", [&told](kit::Window& box) {
+    told.push_back(box.FindControl(L"label_display")->GetText());
+    kit::headless::Click(box.FindControl(L"btn_ok"));
+  });
+  std::atomic<int> attempts{0};
+  Counts(Family::Velk).onRead = [&attempts] { ++attempts; };
+  emu::FaultSet unusable;
+  unusable.fails.push_back({"ReadDeviceData_Velk", static_cast<std::int32_t>(0x8000FFFFu), 0});
+  Faults(Family::Velk, unusable);
+  SetPlugged(Family::Velk, true);
+  const std::wstring gaveUp = kit::TextTable::Global().Get(L"*718");
+  ASSERT_TRUE(PumpUntil([&] { return !told.empty(); }, std::chrono::seconds(30)));
+  EXPECT_EQ(told, std::vector<std::wstring>{gaveUp});
+  EXPECT_EQ(Counts(Family::Velk).reads.load(), 2) << "two reads ended in a default image";
+  ASSERT_TRUE(VelkShowsAbsence());
+  // Another arrival: read, found unusable, nothing written, nothing told again.
+  const int before = attempts.load();
+  DeviceChange(platform::kDeviceArrival);
+  ASSERT_TRUE(PumpUntil([&] { return attempts.load() > before && !Page(Family::Velk)->Connecting(); }));
+  backend->Pump();
+  EXPECT_EQ(Counts(Family::Velk).reads.load(), 2);
+  EXPECT_EQ(told.size(), 1u);
+  Counts(Family::Velk).onRead = nullptr;
+}
+
+// The window's registration for device events ends with the window.
+TEST_F(HotPlugTest, TheDeviceEventRegistrationEndsWithTheWindow) {
+  PlugOnly({});
+  const int live = platform::LiveHidRegistrationCount();
+  ASSERT_TRUE(OpenFrame());
+  ASSERT_TRUE(SettleJobs());
+  EXPECT_EQ(platform::LiveHidRegistrationCount(), live + 1);
+  frame->DestroyNow();
+  frame = nullptr;
+  EXPECT_EQ(platform::LiveHidRegistrationCount(), live);
+}
+
+}  // namespace
+}  // namespace shelltest

@@ -23,6 +23,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Marks the page's device work under way; two at once count as an overlap.
+class Inside {
+ public:
+  explicit Inside(PageCounts& counts) : counts_(counts) {
+    if (counts_.inside.fetch_add(1) != 0) ++counts_.overlaps;
+  }
+  ~Inside() { counts_.inside.fetch_sub(1); }
+  Inside(const Inside&) = delete;
+  Inside& operator=(const Inside&) = delete;
+
+ private:
+  PageCounts& counts_;
+};
+
 // A program page that counts its reads and commands.
 template <class Base>
 class Counting : public Base {
@@ -32,12 +46,14 @@ class Counting : public Base {
 
  protected:
   app::DeviceRead ReadFromDevice() override {
+    Inside inside(counts_);
     if (counts_.onRead) counts_.onRead();
     app::DeviceRead read = Base::ReadFromDevice();
     if (read.outcome != app::ReadOutcome::NotPresent) ++counts_.reads;
     return read;
   }
   app::CommandResult RunCommand(int code) override {
+    Inside inside(counts_);
     ++counts_.commands;
     counts_.lastCommand = code;
     if (!onCommand_) return Base::RunCommand(code);  // the page's own command

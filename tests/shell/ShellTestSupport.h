@@ -31,6 +31,9 @@ struct PageCounts {
   std::atomic<int> lastCommand{-1};
   // Worker side, at the start of every device read of the page (before it opens the device).
   std::function<void()> onRead;
+  // Reads and commands of the page under way now, and how often one began while another was.
+  std::atomic<int> inside{0};
+  std::atomic<int> overlaps{0};
 };
 
 // The notifications the main window's listeners saw, as type names (recorded last).
