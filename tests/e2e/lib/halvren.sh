@@ -72,3 +72,15 @@ progress_windows() {
   done
   return 0
 }
+
+# The Linux path of a folder of the Wine user named by a Windows environment variable, e.g.
+# user_folder LOCALAPPDATA -> .../drive_c/users/<name>/AppData/Local
+user_folder() {
+  local win
+  win="$("$WINE" cmd /c echo "%$1%" 2>/dev/null </dev/null | tr -d '\r')"
+  [[ -n "$win" && "$win" != "%$1%" ]] || return 1
+  "$WINE" winepath -u "$win" 2>/dev/null </dev/null | tr -d '\r' | sed 's:/*$::'
+}
+
+# The programs Wine's list of installed programs holds, one "{product code}|||name" per line.
+installed_programs() { "$WINE" uninstaller --list 2>/dev/null </dev/null | tr -d '\r'; }
