@@ -160,6 +160,7 @@ if ! wixl -a x64 -o "$tmp_out" \
   cat "$work/wixl.log" >&2
   die "wixl failed"
 fi
+chmod 644 "$tmp_out"
 mv -f "$tmp_out" "$output"
 if [[ $clean_dist -eq 1 ]]; then
   for old in "$dist"/Halvren-*.msi; do

@@ -46,7 +46,9 @@ local_data="$(user_folder LOCALAPPDATA)" || { echo "no LOCALAPPDATA in the Wine 
 roaming="$(user_folder APPDATA)" || { echo "no APPDATA in the Wine prefix"; exit 1; }
 programs="$local_data/Programs/Halvren"
 shortcut="$roaming/Microsoft/Windows/Start Menu/Programs/Halvren.lnk"
-macros="$local_data/Norvela_MacroBin"
+# The macro folder is made beside the temporary folder (on Windows: %LOCALAPPDATA%\Norvela_MacroBin).
+temp="$(user_folder TEMP)" || { echo "no TEMP in the Wine prefix"; exit 1; }
+macros="$(dirname "$temp")/Norvela_MacroBin"
 mine="$macros/MacroMouseVelkData/Installer check $$.hex"
 
 # msiexec with a log; the log is kept when it fails.
@@ -90,9 +92,10 @@ done
 [[ -z "$(halvren_entries)" ]] || { echo "an earlier install could not be removed"; exit 1; }
 
 # What the package carries, as msitools unpacks it: compared with dist/ and with what lands.
-content="$work/content"
-mkdir -p "$content"
-msiextract -C "$content" "$msi" >/dev/null
+mkdir -p "$work/extract"
+msiextract -C "$work/extract" "$msi" >/dev/null
+content="$work/extract/Programs/Halvren"  # the package's folder tree under the user's data folder
+[[ -f "$content/Halvren.exe" ]] || { echo "msiextract found no Programs/Halvren/Halvren.exe in the package"; exit 1; }
 mapfile -t packaged < <(cd "$content" && find . -type f | sed 's:^\./::' | sort)
 echo "the package holds ${#packaged[@]} files"
 fail=""
@@ -109,6 +112,18 @@ for f in "$dist"/Norvela_*.dll "$dist"/*.bin "$dist"/MacroMouse*Data/*.hex; do
 done
 [[ -z "$(printf '%s\n' "${packaged[@]}" | grep -iE '(^|/)(halvren_)?tests?[_.]')" ]] ||
   { echo "the package carries a test program"; fail=yes; }
+# Every program and library carries the version in its version resource (read back with windres);
+# the program also has its icon.
+for f in "${packaged[@]}"; do
+  [[ "$f" == *.exe || "$f" == *.dll ]] || continue
+  rc="$(x86_64-w64-mingw32-windres -i "$content/$f" -O rc 2>/dev/null | grep -v '^ *0x' || true)"
+  grep -q "FILEVERSION $major, $minor, $patch, 0" <<<"$rc" && grep -qF "VALUE \"ProductVersion\", \"$version\"" <<<"$rc" &&
+    grep -qF "VALUE \"OriginalFilename\", \"$(basename "$f")\"" <<<"$rc" ||
+    { echo "$f has no version resource of $version"; fail=yes; }
+  if [[ "$f" == Halvren.exe ]]; then
+    grep -qF '1 14 /* RT_GROUP_ICON */' <<<"$rc" || { echo "Halvren.exe has no icon"; fail=yes; }
+  fi
+done
 [[ -z "$fail" ]] || exit 1
 
 # ---- 1. install ------------------------------------------------------------------------------
@@ -146,17 +161,26 @@ echo "entry: $entries, version $version, publisher $publisher, size $size KB, ic
 [[ -z "$fail" ]] || exit 1
 
 # ---- 2. the installed program -------------------------------------------------------------------
-# Through the Start menu entry; `start /wait` lasts as long as the program runs.
+# Through the Start menu entry, as a user starts it; the program's process is the one running
+# from the program folder (Wine names it by its Windows path).
 a11y_run() { # output file, arguments...
   local out="$1"; shift
   "$WINE" "$programs/halvren-a11y.exe" "$@" >"$out" 2>"$out.err" </dev/null
 }
 start_from_menu() {
   cd /tmp
-  "$WINE" start /wait /unix "$shortcut" >/dev/null 2>&1 &
-  program=$!
+  "$WINE" start /unix "$shortcut" >/dev/null 2>&1 </dev/null || { echo "the Start menu entry does not start"; return 1; }
+  local i
+  for i in $(seq 1 300); do
+    program="$(pgrep -f 'Programs.Halvren.Halvren[.]exe' | head -n 1 || true)"
+    [[ -n "$program" ]] && return 0
+    sleep 0.1
+  done
+  echo "the Start menu entry started no Halvren.exe of the program folder"
+  return 1
 }
-start_from_menu
+emu plug Velk >/dev/null
+start_from_menu || exit 1
 wait_main_window "$title" || exit 1
 # The page has read the emulated Velk mouse once its first stage slider holds the device's step.
 step="$(emu show Velk | sed -n 's/^ *stage 1: step \([0-9]*\),.*/\1/p')"
@@ -200,7 +224,7 @@ cmp -s "$mine" "$work/mine.hex" || { echo "the upgrade changed the user's macro 
 [[ -f "$shortcut" ]] || { echo "the upgrade lost the Start menu entry"; fail=yes; }
 [[ -z "$fail" ]] || exit 1
 echo "upgraded in place to $newer: one entry, files replaced, the user's macro file kept"
-start_from_menu
+start_from_menu || exit 1
 wait_main_window "$title" || exit 1
 echo "the upgraded program shows its window"
 kill_halvren

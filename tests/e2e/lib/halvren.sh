@@ -79,7 +79,7 @@ user_folder() {
   local win
   win="$("$WINE" cmd /c echo "%$1%" 2>/dev/null </dev/null | tr -d '\r')"
   [[ -n "$win" && "$win" != "%$1%" ]] || return 1
-  "$WINE" winepath -u "$win" 2>/dev/null </dev/null | tr -d '\r' | sed 's:/*$::'
+  readlink -f "$("$WINE" winepath -u "$win" 2>/dev/null </dev/null | tr -d '\r')"
 }
 
 # The programs Wine's list of installed programs holds, one "{product code}|||name" per line.
