@@ -55,13 +55,7 @@ echo "device: $inuse stages in use, steps ${steps[*]}"
 # Once the page has read the device, its first stage slider is available and holds the device's step.
 tree="$work/tree.txt"
 ok=""
-for i in $(seq 1 60); do
-  if a11y_run "$tree" tree && grep -q "slider \"DPI stage 1\" = \"${steps[0]}\"" "$tree" &&
-     ! grep "slider \"DPI stage 1\"" "$tree" | grep -q unavailable; then
-    ok=yes; break
-  fi
-  sleep 0.5
-done
+wait_velk_page_read "$a11y" "$tree" "${steps[0]}" && ok=yes
 cp "$tree" "$shots/a11y_tool_tree.txt" 2>/dev/null || true
 if [[ -z "$ok" ]]; then
   echo "the tool never showed the connected page; its last output:"

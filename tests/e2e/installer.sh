@@ -163,10 +163,6 @@ echo "entry: $entries, version $version, publisher $publisher, size $size KB, ic
 # ---- 2. the installed program -------------------------------------------------------------------
 # Through the Start menu entry, as a user starts it; the program's process is the one running
 # from the program folder (Wine names it by its Windows path).
-a11y_run() { # output file, arguments...
-  local out="$1"; shift
-  "$WINE" "$programs/halvren-a11y.exe" "$@" >"$out" 2>"$out.err" </dev/null
-}
 start_from_menu() {
   cd /tmp
   "$WINE" start /unix "$shortcut" >/dev/null 2>&1 </dev/null || { echo "the Start menu entry does not start"; return 1; }
@@ -187,13 +183,7 @@ step="$(emu show Velk | sed -n 's/^ *stage 1: step \([0-9]*\),.*/\1/p')"
 [[ -n "$step" ]] || { echo "the control tool reported no stage"; exit 1; }
 tree="$work/tree.txt"
 ok=""
-for i in $(seq 1 60); do
-  if a11y_run "$tree" tree && grep -q "slider \"DPI stage 1\" = \"$step\"" "$tree" &&
-     ! grep "slider \"DPI stage 1\"" "$tree" | grep -q unavailable; then
-    ok=yes; break
-  fi
-  sleep 0.5
-done
+wait_velk_page_read "$programs/halvren-a11y.exe" "$tree" "$step" && ok=yes
 cp "$tree" "$shots/installer_tree.txt" 2>/dev/null || true
 [[ -n "$ok" ]] || { echo "the installed program never showed the connected Velk page"; head -n 40 "$tree"; exit 1; }
 echo "the installed program shows the Velk page with stage 1 at step $step"

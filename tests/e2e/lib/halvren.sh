@@ -84,3 +84,17 @@ user_folder() {
 
 # The programs Wine's list of installed programs holds, one "{product code}|||name" per line.
 installed_programs() { "$WINE" uninstaller --list 2>/dev/null </dev/null | tr -d '\r'; }
+
+# Waits (up to 30 s) until the accessibility tool $1 shows the Velk page read from the device: its
+# first stage slider available and holding the step $3. The tool's last tree is left in the file $2.
+wait_velk_page_read() { # a11y tool, tree file, step
+  local i
+  for i in $(seq 1 60); do
+    if "$WINE" "$1" tree >"$2" 2>"$2.err" </dev/null && grep -q "slider \"DPI stage 1\" = \"$3\"" "$2" &&
+       ! grep "slider \"DPI stage 1\"" "$2" | grep -q unavailable; then
+      return 0
+    fi
+    sleep 0.5
+  done
+  return 1
+}
