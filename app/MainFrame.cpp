@@ -6,6 +6,7 @@
 #include "app/Localisation.h"
 #include "app/MessageBoxes.h"
 #include "device/Notifications.h"
+#include "halvren/ProductVersion.h"
 #include "macro/MacroFiles.h"
 #include "platform/DeviceNotifications.h"
 
@@ -24,6 +25,9 @@ std::wstring& ProgramFolderValue() {
   static std::wstring folder;
   return folder;
 }
+
+// The text before the version in the About line ("Halvren version").
+constexpr wchar_t kAboutTextId[] = L"*390";
 
 // Write requests and the job mode each starts.
 struct WriteRequest {
@@ -131,6 +135,11 @@ void MainFrame::InitWindow() {
       SetWindowText(kit::TextTable::Global().Get(L"*088"));
     }
   }
+
+  // The About line: the product name in the chosen language (looked up at each paint, so it follows a
+  // language change) and the version of this build.
+  if (kit::Control* about = FindControl(L"about_version"))
+    about->SetText(L"%{" + std::wstring(kAboutTextId) + L"} " + halvren::kProductVersion);
 
   // 3. The fonts of the language options, as the layout defines them. This window switches its own
   // fonts on a language change; the windows opened from it follow the chosen face.

@@ -89,13 +89,48 @@ function(halvren_unity_sources out_var stem)
   set(${out_var} ${result} PARENT_SCOPE)
 endfunction()
 
-# halvren_product(<target>): a file that ships. In the windows build it is written into dist/.
+# The publisher every shipped file and the installer package name (cmake/ProductVersion.rc.in,
+# installer/Halvren.wxs).
+set(HALVREN_PUBLISHER "Halvren project")
+
+# halvren_product(<target> [DESCRIPTION <text>] [ICON <file.ico>]): a file that ships. In the windows
+# build it is written into dist/ and carries a version resource: the version of the VERSION file,
+# the description (else the file's name), its file name and, with ICON, the icon that Explorer,
+# the Start menu and the window show (resource 1, which the kit's windows load).
 function(halvren_product target)
+  cmake_parse_arguments(P "" "DESCRIPTION;ICON" "" ${ARGN})
   if(HALVREN_WINDOWS)
     set_target_properties(${target} PROPERTIES
       RUNTIME_OUTPUT_DIRECTORY "${HALVREN_DIST_DIR}"
       LIBRARY_OUTPUT_DIRECTORY "${HALVREN_DIST_DIR}"
       PREFIX "")
+    get_target_property(halvren_rc_name ${target} OUTPUT_NAME)
+    if(NOT halvren_rc_name)
+      set(halvren_rc_name ${target})
+    endif()
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+      set(halvren_rc_type VFT_APP)
+      set(halvren_rc_file "${halvren_rc_name}.exe")
+    else()
+      set(halvren_rc_type VFT_DLL)
+      set(halvren_rc_file "${halvren_rc_name}.dll")
+    endif()
+    set(halvren_rc_description "${P_DESCRIPTION}")
+    if(NOT P_DESCRIPTION)
+      set(halvren_rc_description "${halvren_rc_name}")
+    endif()
+    set(halvren_rc_icon "")
+    if(P_ICON)
+      get_filename_component(icon "${P_ICON}" ABSOLUTE BASE_DIR "${CMAKE_SOURCE_DIR}")
+      set(halvren_rc_icon "1 ICON \"${icon}\"")
+    endif()
+    set(rc "${CMAKE_CURRENT_BINARY_DIR}/${target}.version.rc")
+    configure_file("${CMAKE_SOURCE_DIR}/cmake/ProductVersion.rc.in" "${rc}" @ONLY)
+    target_sources(${target} PRIVATE "${rc}")
+    if(P_ICON)
+      set_property(SOURCE "${rc}" APPEND PROPERTY OBJECT_DEPENDS "${icon}")
+    endif()
   endif()
 endfunction()
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds one or both trees: scripts/build.sh [native|windows|all] [extra ninja targets...]
 #   native  -> build/native   (Linux g++, AddressSanitizer + UBSan, tests and benchmarks)
-#   windows -> build/windows  (mingw-w64, static) and the product in dist/
+#   windows -> build/windows  (mingw-w64, static), the product in dist/ and its installer package
+#              dist/Halvren-<version>.msi (scripts/package-msi.sh)
 #   tsan    -> build/tsan     (Linux g++, ThreadSanitizer; only the suites that start threads)
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -41,6 +42,10 @@ build_windows() {
   mkdir -p "$dist/res"
   rm -rf "$dist/res/Skin"
   cp -r "$top/res/Skin" "$dist/res/Skin"
+  # The installer package of what dist/ now holds (a build of chosen targets leaves it alone).
+  if [[ $# -eq 0 ]]; then
+    bash "$top/scripts/package-msi.sh" --dist "$dist" >/dev/null
+  fi
 }
 
 # The suites whose code starts threads (device jobs, library callbacks, the emulated devices).

@@ -492,6 +492,32 @@ TEST_F(ShellTest, AListedLanguageChangesTextsButNeitherFontsNorPages) {
   EXPECT_TRUE(halvren::keys::FrenchLayoutOn(app::ProgramTexts()));
 }
 
+// The About line: the product name in the chosen language and the version the VERSION file gives
+// (the one the installer package and the version resources carry); it follows a language change.
+TEST_F(ShellTest, TheAboutLineShowsTheVersionFileInTheChosenLanguage) {
+  PlugOnly({});
+  ASSERT_TRUE(OpenFrame());
+  ASSERT_TRUE(SettleJobs());
+  std::ifstream file(std::string(HALVREN_SOURCE_DIR) + "/VERSION");
+  std::string line;
+  ASSERT_TRUE(std::getline(file, line));
+  const std::string digits = line.substr(0, line.find_last_not_of(" \t\r") + 1);
+  const std::wstring version(digits.begin(), digits.end());
+  ASSERT_FALSE(version.empty());
+
+  kit::Control* about = frame->FindControl(L"about_version");
+  ASSERT_NE(about, nullptr);
+  EXPECT_TRUE(about->IsVisible());
+  EXPECT_GT(about->GetPos().Width(), 0);
+  const kit::TextTable& texts = kit::TextTable::Global();
+  EXPECT_EQ(texts.Translate(about->GetText()), EnglishText(L"*390") + L" " + version);
+
+  ASSERT_TRUE(hl::Click(frame->FindControl(L"language_3")));  // Deutsch
+  backend->Pump();
+  ASSERT_NE(texts.Get(L"*390"), EnglishText(L"*390"));
+  EXPECT_EQ(texts.Translate(about->GetText()), texts.Get(L"*390") + L" " + version);
+}
+
 struct ScaleCase {
   int screenWidth;
   int scale;

@@ -416,4 +416,29 @@ type_shot_count() {
   xdotool key ctrl+a BackSpace
   xdotool type --delay 80 "$1"
   xdotool key Tab
+
+# The Linux path of a folder of the Wine user named by a Windows environment variable, e.g.
+# user_folder LOCALAPPDATA -> .../drive_c/users/<name>/AppData/Local
+user_folder() {
+  local win
+  win="$("$WINE" cmd /c echo "%$1%" 2>/dev/null </dev/null | tr -d '\r')"
+  [[ -n "$win" && "$win" != "%$1%" ]] || return 1
+  readlink -f "$("$WINE" winepath -u "$win" 2>/dev/null </dev/null | tr -d '\r')"
+}
+
+# The programs Wine's list of installed programs holds, one "{product code}|||name" per line.
+installed_programs() { "$WINE" uninstaller --list 2>/dev/null </dev/null | tr -d '\r'; }
+
+# Waits (up to 30 s) until the accessibility tool $1 shows the Velk page read from the device: its
+# first stage slider available and holding the step $3. The tool's last tree is left in the file $2.
+wait_velk_page_read() { # a11y tool, tree file, step
+  local i
+  for i in $(seq 1 60); do
+    if "$WINE" "$1" tree >"$2" 2>"$2.err" </dev/null && grep -q "slider \"DPI stage 1\" = \"$3\"" "$2" &&
+       ! grep "slider \"DPI stage 1\"" "$2" | grep -q unavailable; then
+      return 0
+    fi
+    sleep 0.5
+  done
+  return 1
 }
