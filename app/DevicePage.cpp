@@ -179,6 +179,21 @@ void DevicePage::TellUser(std::wstring text, std::vector<std::wstring> values) {
   messages_.Post(std::move(text), std::move(values));
 }
 
+bool DevicePage::AskUser(const std::wstring& text, const std::vector<std::wstring>& values) {
+  return WarrningMessage::Show(frame_, FillValues(kit::TextTable::Global().Translate(text), values));
+}
+
+void DevicePage::DoPaint(kit::Canvas& canvas, const kit::Rect& dirty) {
+  kit::Container::DoPaint(canvas, dirty);
+  PaintDimmedWhileDisabled(root_, canvas, dirty);
+}
+
+void PaintDimmedWhileDisabled(const kit::Control* root, kit::Canvas& canvas, const kit::Rect& dirty) {
+  if (root == nullptr || root->IsEnabled()) return;
+  const kit::Rect area = root->GetPos().Intersect(dirty);
+  if (!area.Empty()) canvas.FillRect(area, 0x9914171C);
+}
+
 bool DevicePage::PostToUi(std::function<void()> task) const { return poster_.Post(std::move(task)); }
 
 DeviceRead DevicePage::ReadFromDevice() {

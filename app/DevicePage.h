@@ -39,6 +39,10 @@ namespace app {
 
 class MainFrame;
 
+// A page whose root is disabled (no device, a command running) is painted over with the window
+// colour at 60 %: readable but visibly out of reach.
+void PaintDimmedWhileDisabled(const kit::Control* root, kit::Canvas& canvas, const kit::Rect& dirty);
+
 // A family's freshly read settings: made on a worker, handed to the UI thread, swapped in there.
 struct FreshModel {
   virtual ~FreshModel() = default;
@@ -133,6 +137,13 @@ class DevicePage : public kit::Container, public kit::INotifyUI, public kit::IDi
   // Thread-safe: tells the user `text` (a text id, "%1"... filled from `values`) in the message box
   // on the UI thread, after the running job's progress box has gone.
   void TellUser(std::wstring text, std::vector<std::wstring> values = {});
+  // UI thread: asks the user `text` (a text id, "%1"... filled from `values`) in the message box
+  // over the main window; true only for OK. Used before an action that overwrites the device's
+  // whole configuration.
+  virtual bool AskUser(const std::wstring& text, const std::vector<std::wstring>& values = {});
+  // A page whose root is disabled (no device, a command running) is painted under a veil, so that
+  // it looks out of reach as a whole.
+  void DoPaint(kit::Canvas& canvas, const kit::Rect& dirty) override;
 
  protected:
   // --- hooks of the family (defaults do the shared part)

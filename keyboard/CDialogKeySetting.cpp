@@ -128,6 +128,7 @@ void CDialogKeySetting::ShowKeys() {
   auto* keys = dynamic_cast<kit::Container*>(Own(kKeyContainer));
   if (keys == nullptr) return;
   const kb::KeyMap& map = model_.keys[static_cast<std::size_t>(model_.profile)];
+  const halvren::keys::KeyLayout layout = halvren::keys::CurrentKeyLayout(app::ProgramTexts());
   for (int i = 0; i < keys->GetCount(); ++i) {
     auto* button = dynamic_cast<kit::Button*>(keys->GetItemAt(i));
     if (button == nullptr) continue;
@@ -141,8 +142,12 @@ void CDialogKeySetting::ShowKeys() {
     const bool space = r.defaultCode == kSpaceBar;
     const bool changed = space ? r.code != kSpaceBar : r.code != r.defaultCode;
     button->SetNormalImage(space ? (changed ? kSpaceChanged : kSpaceNormal) : (changed ? kKeyChanged : kKeyNormal));
-    button->SetText(r.text);
+    // A key shows the legend of its key cap; its whole name is its tooltip and what screen
+    // readers say.
+    std::wstring legend = r.kind == kb::KeyboardKeyKind::Key ? halvren::keys::KeyCapLegend(r.code, layout) : std::wstring();
+    button->SetText(legend.empty() ? r.text : legend);
     button->SetToolTip(r.text);
+    button->SetAccessibleName(r.text);
   }
 }
 
@@ -252,6 +257,8 @@ bool CDialogKeySetting::OnClick(kit::Control* sender, const std::wstring& name) 
     return true;
   }
   if (kit::EqualsNoCase(name, L"reset_data_Tarn")) {
+    // The default image replaces everything the keyboard holds: only when the user says so.
+    if (!AskUser(kb::text::kResetQuestion)) return true;
     WriteImage(pm::DefaultImagePath(dev::Family::Tarn, ProgramFolder(), 0), true);
     return true;
   }

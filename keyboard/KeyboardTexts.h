@@ -12,5 +12,6 @@ inline constexpr const wchar_t* kMacroRefused = L"*976";        // %1: the macro
 inline constexpr const wchar_t* kWriteRefused = L"*977";        // a profile block refused after the macros
 inline constexpr const wchar_t* kMacroRefusedMixed = L"*978";   // a refused macro that could not be put back
 inline constexpr const wchar_t* kNotConnected = L"*081";
+inline constexpr const wchar_t* kResetQuestion = L"*411";       // before the default image replaces the keyboard's settings
 
 }  // namespace halvren::keyboard::text

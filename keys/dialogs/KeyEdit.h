@@ -54,6 +54,7 @@ class KeyEdit : public kit::Window {
   void FillMacroChoice();
   // OK: builds the new assignment, or tells the user why not (the dialog stays open).
   void Confirm();
+  void ShowSwitchTable();
   std::optional<ButtonAssignment> BuildChoice(std::wstring& refusal);
   std::optional<ButtonAssignment> BuildMacroChoice(std::wstring& refusal, bool& groupChosen);
   std::optional<std::uint32_t> ChosenValue(std::wstring_view listBase, std::wstring* userData = nullptr,

@@ -51,6 +51,8 @@ class KeyEditHost {
 
   // The lighting-mode switch table (Velk strip variant): stores and writes it.
   virtual void WriteSwitchTable(const std::array<std::uint8_t, 8>& table) = 0;
+  // The switch table the device holds now (the dialog shows it). Default: all zero.
+  virtual std::array<std::uint8_t, 8> SwitchTable() const { return {}; }
 };
 
 // The keep-left flag of a family's recoil editor: one byte per family for the whole process,

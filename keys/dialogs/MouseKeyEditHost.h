@@ -42,6 +42,7 @@ class MouseKeyEditHost final : public KeyEditHost {
   std::optional<std::uint16_t> PutMacroOnDevice(macro::MacroRecord& m) override;
   void ReleaseDeviceMacro(std::uint16_t id) override;
   void WriteSwitchTable(const std::array<std::uint8_t, 8>& table) override;
+  std::array<std::uint8_t, 8> SwitchTable() const override { return model_.ledSwitchTable; }
 
  private:
   mouse::MouseProfileModel& model_;
