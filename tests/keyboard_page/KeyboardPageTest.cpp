@@ -579,7 +579,9 @@ TEST_F(KeyboardPageTest, ASeventhMacroIsRefusedInTheDialog) {
   }
   ASSERT_FALSE(messages.empty());
   EXPECT_EQ(messages.back(), Text(L"*080"));
-  EXPECT_EQ(Find(kb::KeyName(0x26))->GetText(), halvren::keys::UsageName(DeviceImage()[kBlocks[0] + 0x26], halvren::keys::MapTextLookup{}));
+  EXPECT_EQ(Find(kb::KeyName(0x26))->GetToolTip(), halvren::keys::UsageName(DeviceImage()[kBlocks[0] + 0x26], halvren::keys::MapTextLookup{}));
+  EXPECT_EQ(Find(kb::KeyName(0x26))->GetText(),
+            halvren::keys::KeyCapLegend(DeviceImage()[kBlocks[0] + 0x26], halvren::keys::KeyLayout::Standard));
   EXPECT_EQ(Find(kb::KeyName(0x25))->GetText(), L"M4");
 }
 

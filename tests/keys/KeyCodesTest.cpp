@@ -92,7 +92,9 @@ TEST(KeysKeyCapLegend, ShortLegendsForLongNamesAndTheNameOtherwise) {
         for (KeyLayout layout : {KeyLayout::Standard, KeyLayout::French}) {
             const std::wstring legend = KeyCapLegend(static_cast<KeyUsage>(code), layout);
             EXPECT_EQ(legend.empty(), UsageName(static_cast<KeyUsage>(code), layout).empty()) << Hex(code);
-            if (UsageName(static_cast<KeyUsage>(code), layout).size() > 5) EXPECT_LE(legend.size(), 5u) << Hex(code);
+            if (UsageName(static_cast<KeyUsage>(code), layout).size() > 5) {
+                EXPECT_LE(legend.size(), 5u) << Hex(code);
+            }
         }
     }
 }
