@@ -78,9 +78,19 @@ shot() {
   convert "$work/screen.png" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$shots/page_polish_$1.png"
   echo "screenshot page_polish_$1.png"
 }
-# A page of the device list, once its device has been read.
-show_page() { # item name, a line of the read page
-  press "Device" "$1"
+# The middle of the element whose tree line matches $1, as "x y" on the screen.
+centre_of() {
+  grep -E "$1" "$tree" | head -n 1 | sed -n 's/.*(\(-\{0,1\}[0-9]*\),\(-\{0,1\}[0-9]*\) \([0-9]*\)x\([0-9]*\)).*/\1 \2 \3 \4/p' |
+    { read -r x y w h && echo "$((x + w / 2)) $((y + h / 2))"; }
+}
+# A page of the device list, chosen as a person does (the list opened, the entry clicked, where the
+# tool places them), once its device has been read.
+show_page() { # entry of the device list, a line of the read page
+  wait_tree 'combo box "Device"'
+  xdotool mousemove $(centre_of 'combo box "Device"') click 1
+  wait_tree "list item \"$1\"" "list item \"$1\".*invisible"
+  xdotool mousemove $(centre_of "list item \"$1\"") click 1
+  wait_tree "combo box \"Device\" = \"$1\""
   no_progress_box
   wait_tree "$2" "$2.*unavailable"
 }
@@ -107,7 +117,7 @@ press "Advanced"
 wait_tree 'check box "Enhance pointer precision"'
 shot 10_6_velk_advanced
 
-# ---- 2, 10: the macro tab's "Insert..." list and the selected row ---------------------------------
+# ---- 2: the macro tab's "Insert..." list ----------------------------------------------------------
 press "Macros"
 wait_tree 'combo box "Insert\.\.\."'
 press "Insert..."
@@ -115,9 +125,6 @@ wait_tree 'combo box "Insert\.\.\.".*expanded'
 shot 2_macro_insert_list
 press "Insert..."
 wait_tree 'combo box "Insert\.\.\.".*collapsed'
-press "Reload"
-wait_tree '(outline|list) item "Reload".*selected'
-shot 10_velk_macro_selected_row
 
 # ---- 7: the colour picker's lightness slider inside the dialog -------------------------------------
 press "Profile 1"
@@ -129,18 +136,23 @@ shot 7_colour_picker
 press "Cancel"
 wait_tree_gone 'slider "Lightness"'
 
-# ---- 5, 9: the button dialog: its lists, the keys hint, the basic mouse's lighting switch ----------
+# ---- 5, 10, 9: the button dialog: its lists and selected row, the keys hint, the lighting switch ---
 press "Mouse button 6"
 wait_tree 'radio button "Special functions"'
 press "Special functions"
 wait_tree 'list item "DPI cycle"'
-shot 5_dialog_special_functions
+press "DPI cycle"
+wait_tree 'list item "DPI cycle".*selected'
+shot 5_10_dialog_special_functions_selected_row
 press "Keys"
 wait_tree 'text "Press the key this button is to send'
 shot 9_dialog_keys_hint
 press "Lighting switch"
 wait_tree 'text "Each press of this button switches the mouse'
-if grep -q 'combo box' <(sed -n '/Button function/,$p' "$tree"); then echo "the basic mouse's lighting switch shows lists"; exit 1; fi
+# The dialog's part of the tree (the main window's own lists follow it).
+if awk '/^window /{on = /class KeyEdit_Velk/} on' "$tree" | grep -q 'combo box'; then
+  echo "the basic mouse's lighting switch shows lists"; exit 1
+fi
 shot 9_dialog_lighting_switch_basic
 press "Cancel"
 wait_tree_gone 'radio button "Special functions"'

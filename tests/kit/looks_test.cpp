@@ -149,7 +149,9 @@ TEST_F(KitLooks, SliderTrackStaysInsideAndItsFillFollowsTheValue) {
     const hl::DrawOp* fill = d.Image(L"fill.png");
     if (value == 0) {
       // Up to the middle of the thumb at the far left: a sliver at most, never the whole track.
-      if (fill != nullptr) EXPECT_LE(fill->rect.right, middle);
+      if (fill != nullptr) {
+        EXPECT_LE(fill->rect.right, middle);
+      }
       continue;
     }
     ASSERT_TRUE(fill) << value;
