@@ -28,6 +28,9 @@ constexpr const wchar_t* kSpaceChanged = L"Image\\key_change_Spacebar.png";
 constexpr const wchar_t* kKeyNormal = L"Image\\key_normal.png";
 constexpr const wchar_t* kKeyChanged = L"Image\\key_change.png";
 constexpr std::uint8_t kSpaceBar = 0x2C;
+// The key caps' font, and the smaller one a legend takes when it does not fit a key in it.
+constexpr int kKeyFont = 6;
+constexpr int kSmallKeyFont = 17;
 
 // True when `control` is part of `page` (the Velk page has controls of the same names).
 bool IsPartOf(const kit::Control* control, const kit::Control* page) {
@@ -145,7 +148,10 @@ void CDialogKeySetting::ShowKeys() {
     // A key shows the legend of its key cap; its whole name is its tooltip and what screen
     // readers say.
     std::wstring legend = r.kind == kb::KeyboardKeyKind::Key ? halvren::keys::KeyCapLegend(r.code, layout) : std::wstring();
-    button->SetText(legend.empty() ? r.text : legend);
+    if (legend.empty()) legend = r.text;
+    button->SetFont(kKeyFont);
+    if (!legend.empty() && !button->MeasureTextFit(legend).Fits()) button->SetFont(kSmallKeyFont);
+    button->SetText(legend);
     button->SetToolTip(r.text);
     button->SetAccessibleName(r.text);
   }
