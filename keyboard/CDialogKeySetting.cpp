@@ -40,6 +40,14 @@ bool IsPartOf(const kit::Control* control, const kit::Control* page) {
   return false;
 }
 
+// Whether `legend` fits the key in its font, with the few pixels the text drawing keeps free at
+// each end of a line (a legend measured exactly as wide as the key is drawn cut).
+bool FitsKeyCap(const kit::Control& key, const std::wstring& legend) {
+  constexpr int kEndRoom = 4;
+  const kit::Control::TextFit fit = key.MeasureTextFit(legend);
+  return fit.needed.cx + kEndRoom <= fit.available.cx && fit.needed.cy <= fit.available.cy;
+}
+
 bool IsChecked(kit::Control* control) {
   auto* option = dynamic_cast<kit::Option*>(control);
   return option != nullptr && option->IsSelected();
@@ -150,7 +158,7 @@ void CDialogKeySetting::ShowKeys() {
     std::wstring legend = r.kind == kb::KeyboardKeyKind::Key ? halvren::keys::KeyCapLegend(r.code, layout) : std::wstring();
     if (legend.empty()) legend = r.text;
     button->SetFont(kKeyFont);
-    if (!legend.empty() && !button->MeasureTextFit(legend).Fits()) button->SetFont(kSmallKeyFont);
+    if (!legend.empty() && !FitsKeyCap(*button, legend)) button->SetFont(kSmallKeyFont);
     button->SetText(legend);
     button->SetToolTip(r.text);
     button->SetAccessibleName(r.text);

@@ -35,17 +35,11 @@ done
 # progress box over the window, and the page says its device is connected with its first DPI
 # stage available (as a screen reader hears it through halvren-a11y). A device that is not
 # plugged is never read: its page is taken as soon as no progress box covers it.
+source "$top/tests/e2e/lib/halvren.sh"   # progress_windows: the progress boxes on the screen
 a11y="$top/dist/halvren-a11y.exe"
 tree="$(mktemp)"
-progress_box_up() {
-  local w
-  for w in $(xdotool search --onlyvisible --class 'halvren.exe' 2>/dev/null); do
-    xdotool getwindowgeometry "$w" 2>/dev/null | grep -q 'Geometry: 544x394' && return 0
-  done
-  return 1
-}
 page_read() {
-  progress_box_up && return 1
+  [[ -z "$(progress_windows)" ]] || return 1
   "$WINE" "$top/dist/norvela-emu.exe" list >"$tree" 2>/dev/null </dev/null || return 1
   grep -q '^Velk  *plugged' "$tree" || return 0
   "$WINE" "$a11y" tree >"$tree" 2>/dev/null </dev/null || return 1

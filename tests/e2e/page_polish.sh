@@ -180,7 +180,7 @@ shot 4_keyboard_unplugged
 emu plug Tarn >/dev/null
 
 # ---- 6: the Quill page's press modes and random delay --------------------------------------------
-show_page "Quill" 'slider "DPI stage 1"'
+show_page "Quill" 'push button "Default 1"'
 press "Advanced"
 wait_tree 'check box "Back button switches the lighting"'
 shot 6_quill_advanced
@@ -197,7 +197,7 @@ shot 12_quill_recoil_tab
 emu unplug Velk >/dev/null
 emu variant Velk strip >/dev/null
 emu plug Velk >/dev/null
-show_page "Velk" 'slider "DPI stage 1"'
+show_page "Velk" 'push button "Default 1"'
 press "Lighting"
 wait_tree 'combo box "Effect 1"'
 press "Effect 1"

@@ -77,7 +77,7 @@ TEST(KeysKeyCapLegend, ShortLegendsForLongNamesAndTheNameOtherwise) {
         {0x49, KeyLayout::Standard, L"Ins"},   {0x4C, KeyLayout::Standard, L"Del"},
         {0x2D, KeyLayout::Standard, L"-"},     {0x2E, KeyLayout::Standard, L"="},
         {0x2F, KeyLayout::Standard, L"["},     {0x31, KeyLayout::Standard, L"\\"},
-        {0x5F, KeyLayout::Standard, L"Num 7"}, {0x58, KeyLayout::Standard, L"Num ,"},
+        {0x5F, KeyLayout::Standard, L"Num 7"}, {0x58, KeyLayout::Standard, L"Enter"},
         {0x63, KeyLayout::Standard, L"Num ."}, {0x2C, KeyLayout::Standard, L"Space"},
         {0x04, KeyLayout::Standard, L"A"},     {0x3A, KeyLayout::Standard, L"F1"},
         {0x29, KeyLayout::Standard, L"Esc"},   {0x32, KeyLayout::Standard, L""},
