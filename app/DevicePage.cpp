@@ -221,13 +221,13 @@ void DevicePage::TellUser(std::wstring text, std::vector<std::wstring> values) {
   messages_.Post(std::move(text), std::move(values));
 }
 
-void DevicePage::AskUser(std::wstring text, std::vector<std::wstring> values, std::function<void(bool)> answered) {
+void DevicePage::AskUserLater(std::wstring text, std::vector<std::wstring> values, std::function<void(bool)> answered) {
   messages_.Post(std::move(text), std::move(values), std::move(answered));
 }
 
 void DevicePage::OfferDefaultsAfterImport(const std::filesystem::path& file, std::function<void()> restore) {
   DevicePage* self = this;
-  AskUser(kImportUnusableText, {file.filename().wstring()}, [self, restore = std::move(restore)](bool ok) {
+  AskUserLater(kImportUnusableText, {file.filename().wstring()}, [self, restore = std::move(restore)](bool ok) {
     if (ok && self->connected_.load() == 1) {
       restore();
       return;
@@ -235,6 +235,21 @@ void DevicePage::OfferDefaultsAfterImport(const std::filesystem::path& file, std
     self->connected_ = 0;
     self->RefreshAll();
   });
+}
+
+bool DevicePage::AskUser(const std::wstring& text, const std::vector<std::wstring>& values) {
+  return WarrningMessage::Show(frame_, FillValues(kit::TextTable::Global().Translate(text), values));
+}
+
+void DevicePage::DoPaint(kit::Canvas& canvas, const kit::Rect& dirty) {
+  kit::Container::DoPaint(canvas, dirty);
+  PaintDimmedWhileDisabled(root_, canvas, dirty);
+}
+
+void PaintDimmedWhileDisabled(const kit::Control* root, kit::Canvas& canvas, const kit::Rect& dirty) {
+  if (root == nullptr || root->IsEnabled()) return;
+  const kit::Rect area = root->GetPos().Intersect(dirty);
+  if (!area.Empty()) canvas.FillRect(area, 0x9914171C);
 }
 
 bool DevicePage::PostToUi(std::function<void()> task) const { return poster_.Post(std::move(task)); }

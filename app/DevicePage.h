@@ -46,6 +46,10 @@ namespace app {
 
 class MainFrame;
 
+// A page whose root is disabled (no device, a command running) is painted over with the window
+// colour at 60 %: readable but visibly out of reach.
+void PaintDimmedWhileDisabled(const kit::Control* root, kit::Canvas& canvas, const kit::Rect& dirty);
+
 // A family's freshly read settings: made on a worker, handed to the UI thread, swapped in there.
 struct FreshModel {
   virtual ~FreshModel() = default;
@@ -145,7 +149,7 @@ class DevicePage : public kit::Container, public kit::INotifyUI, public kit::IDi
   void TellUser(std::wstring text, std::vector<std::wstring> values = {});
   // Thread-safe: as TellUser, as a question: `answered` runs on the UI thread with true for OK
   // (while the page exists).
-  void AskUser(std::wstring text, std::vector<std::wstring> values, std::function<void(bool ok)> answered);
+  void AskUserLater(std::wstring text, std::vector<std::wstring> values, std::function<void(bool ok)> answered);
   // The device no longer takes its settings after an import of `file` (nothing was written to it
   // since): the user is told and asked whether the default settings are to be written. OK runs
   // `restore` (the family's restore of default profile 1); otherwise the page shows the device as
@@ -173,6 +177,13 @@ class DevicePage : public kit::Container, public kit::INotifyUI, public kit::IDi
   // UI thread: how many reads and commands the page has taken over; work begun on an older count
   // must not overwrite what a newer one brought.
   std::uint64_t Adoptions() const { return adoptions_; }
+  // UI thread: asks the user `text` (a text id, "%1"... filled from `values`) in the message box
+  // over the main window; true only for OK. Used before an action that overwrites the device's
+  // whole configuration.
+  virtual bool AskUser(const std::wstring& text, const std::vector<std::wstring>& values = {});
+  // A page whose root is disabled (no device, a command running) is painted under a veil, so that
+  // it looks out of reach as a whole.
+  void DoPaint(kit::Canvas& canvas, const kit::Rect& dirty) override;
 
  protected:
   // --- hooks of the family (defaults do the shared part)

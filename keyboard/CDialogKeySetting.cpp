@@ -28,6 +28,9 @@ constexpr const wchar_t* kSpaceChanged = L"Image\\key_change_Spacebar.png";
 constexpr const wchar_t* kKeyNormal = L"Image\\key_normal.png";
 constexpr const wchar_t* kKeyChanged = L"Image\\key_change.png";
 constexpr std::uint8_t kSpaceBar = 0x2C;
+// The key caps' font, and the smaller one a legend takes when it does not fit a key in it.
+constexpr int kKeyFont = 6;
+constexpr int kSmallKeyFont = 17;
 
 // True when `control` is part of `page` (the Velk page has controls of the same names).
 bool IsPartOf(const kit::Control* control, const kit::Control* page) {
@@ -35,6 +38,14 @@ bool IsPartOf(const kit::Control* control, const kit::Control* page) {
     if (c == page) return true;
   }
   return false;
+}
+
+// Whether `legend` fits the key in its font, with the few pixels the text drawing keeps free at
+// each end of a line (a legend measured exactly as wide as the key is drawn cut).
+bool FitsKeyCap(const kit::Control& key, const std::wstring& legend) {
+  constexpr int kEndRoom = 4;
+  const kit::Control::TextFit fit = key.MeasureTextFit(legend);
+  return fit.needed.cx + kEndRoom <= fit.available.cx && fit.needed.cy <= fit.available.cy;
 }
 
 bool IsChecked(kit::Control* control) {
@@ -128,6 +139,7 @@ void CDialogKeySetting::ShowKeys() {
   auto* keys = dynamic_cast<kit::Container*>(Own(kKeyContainer));
   if (keys == nullptr) return;
   const kb::KeyMap& map = model_.keys[static_cast<std::size_t>(model_.profile)];
+  const halvren::keys::KeyLayout layout = halvren::keys::CurrentKeyLayout(app::ProgramTexts());
   for (int i = 0; i < keys->GetCount(); ++i) {
     auto* button = dynamic_cast<kit::Button*>(keys->GetItemAt(i));
     if (button == nullptr) continue;
@@ -141,8 +153,15 @@ void CDialogKeySetting::ShowKeys() {
     const bool space = r.defaultCode == kSpaceBar;
     const bool changed = space ? r.code != kSpaceBar : r.code != r.defaultCode;
     button->SetNormalImage(space ? (changed ? kSpaceChanged : kSpaceNormal) : (changed ? kKeyChanged : kKeyNormal));
-    button->SetText(r.text);
+    // A key shows the legend of its key cap; its whole name is its tooltip and what screen
+    // readers say.
+    std::wstring legend = r.kind == kb::KeyboardKeyKind::Key ? halvren::keys::KeyCapLegend(r.code, layout) : std::wstring();
+    if (legend.empty()) legend = r.text;
+    button->SetFont(kKeyFont);
+    if (!legend.empty() && !FitsKeyCap(*button, legend)) button->SetFont(kSmallKeyFont);
+    button->SetText(legend);
     button->SetToolTip(r.text);
+    button->SetAccessibleName(r.text);
   }
 }
 
@@ -270,6 +289,8 @@ bool CDialogKeySetting::OnClick(kit::Control* sender, const std::wstring& name) 
     return true;
   }
   if (kit::EqualsNoCase(name, L"reset_data_Tarn")) {
+    // The default image replaces everything the keyboard holds: only when the user says so.
+    if (!AskUser(kb::text::kResetQuestion)) return true;
     WriteImage(pm::DefaultImagePath(dev::Family::Tarn, ProgramFolder(), 0), true);
     return true;
   }

@@ -30,5 +30,6 @@ inline std::optional<mouse::UserMessage> ImageMessageFor(const mouse::ImageResul
   return mouse::MessageFor(result);
 }
 inline constexpr const wchar_t* kKeyboardMacrosNotSaved = L"*251";  // its macros could not join the library file
+inline constexpr const wchar_t* kResetQuestion = L"*411";       // before the default image replaces the keyboard's settings
 
 }  // namespace halvren::keyboard::text

@@ -1,6 +1,7 @@
 #include "keys/KeyCodes.h"
 
 #include <array>
+#include <span>
 
 namespace halvren::keys {
 namespace {
@@ -204,6 +205,45 @@ std::wstring UsageName(KeyUsage usage, KeyLayout layout) {
     const auto& table = layout == KeyLayout::French ? kFrenchNames : kStandardNames;
     const wchar_t* name = table[usage];
     return name ? std::wstring(name) : std::wstring();
+}
+
+namespace {
+
+// Key-cap legends where the name is longer than a key cap holds.
+constexpr UsageNameEntry kCapLegends[] = {
+    {0x2A, L"Bksp"}, {0x2C, L"Space"}, {0x2D, L"-"}, {0x2E, L"="}, {0x2F, L"["}, {0x30, L"]"},
+    {0x31, L"\\"}, {0x33, L";"}, {0x34, L"'"}, {0x35, L"`"}, {0x36, L","}, {0x37, L"."},
+    {0x38, L"/"}, {0x39, L"Caps"}, {0x46, L"PrtSc"}, {0x47, L"ScrLk"}, {0x49, L"Ins"},
+    {0x4B, L"PgUp"}, {0x4C, L"Del"}, {0x4E, L"PgDn"}, {0x4F, L"Right"}, {0x50, L"Left"},
+    {0x51, L"Down"}, {0x52, L"Up"}, {0x53, L"Num"}, {0x54, L"Num /"}, {0x55, L"Num *"},
+    {0x56, L"Num -"}, {0x57, L"Num +"}, {0x58, L"Enter"}, {0x59, L"Num 1"}, {0x5A, L"Num 2"},
+    {0x5B, L"Num 3"}, {0x5C, L"Num 4"}, {0x5D, L"Num 5"}, {0x5E, L"Num 6"}, {0x5F, L"Num 7"},
+    {0x60, L"Num 8"}, {0x61, L"Num 9"}, {0x62, L"Num 0"}, {0x63, L"Num ."}, {0x65, L"Menu"},
+    {0x77, L"Sel"}, {0x7E, L"Fn"}, {0x7F, L"LED"}, {0x81, L"Ctrl"}, {0x82, L"Shift"},
+    {0x84, L"Alt"}, {0x91, L"Ctrl"}, {0x92, L"Shift"}, {0x94, L"Alt"},
+};
+
+// The caps of the French (AZERTY) layout where they differ.
+constexpr UsageNameEntry kFrenchCapLegends[] = {
+    {0x10, L","}, {0x2D, L")"}, {0x2F, L"^"}, {0x30, L"$"}, {0x31, L"*"},
+    {0x34, L"\u00F9"}, {0x35, L"\u00B2"}, {0x36, L";"}, {0x37, L":"}, {0x38, L"!"},
+};
+
+const wchar_t* FindLegend(std::span<const UsageNameEntry> table, KeyUsage usage) {
+    for (const UsageNameEntry& e : table) {
+        if (e.usage == usage) return e.name;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+std::wstring KeyCapLegend(KeyUsage usage, KeyLayout layout) {
+    std::wstring name = UsageName(usage, layout);
+    if (name.empty()) return name;
+    const wchar_t* legend = layout == KeyLayout::French ? FindLegend(kFrenchCapLegends, usage) : nullptr;
+    if (legend == nullptr) legend = FindLegend(kCapLegends, usage);
+    return legend != nullptr ? std::wstring(legend) : name;
 }
 
 std::wstring UsageName(KeyUsage usage, const TextLookup& texts) {

@@ -80,6 +80,11 @@ KeyLayout CurrentKeyLayout(const TextLookup& texts);
 std::wstring UsageName(KeyUsage usage, KeyLayout layout);
 std::wstring UsageName(KeyUsage usage, const TextLookup& texts);
 
+// The short legend printed on the key cap of a usage ("Ins", "Del", "-", "[", "Num 7"): what a key
+// of the keyboard picture shows, where the whole name does not fit. A usage whose name is already
+// short ("A", "F1", "Esc") shows its name; empty when the code is no key.
+std::wstring KeyCapLegend(KeyUsage usage, KeyLayout layout);
+
 // Windows virtual-key code -> usage; 0 when the virtual key has no usage.
 KeyUsage UsageFromVirtualKey(unsigned virtualKey, KeyLayout layout);
 KeyUsage UsageFromVirtualKey(unsigned virtualKey, const TextLookup& texts);

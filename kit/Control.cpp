@@ -408,10 +408,16 @@ bool Control::DrawImage(Canvas& canvas, std::wstring_view description, const Rec
   if (!ParseImageDescription(description, PaintManager::GetResourcePath(), draw, destRel, hasDest)) return false;
   draw.frame = frame;
   if (fade < 255) draw.fade = static_cast<std::uint8_t>(draw.fade * fade / 255);
-  Rect target = dest ? *dest : pos_;
+  // The description's "dest" is a part of the area the picture is drawn in (the control, or the
+  // part a control asks for, such as a slider's filled part), and never reaches outside it: a
+  // track written as "dest='0,8,10000,14'" spans the control's width, whatever that is.
+  const Rect area = dest ? *dest : pos_;
+  Rect target = area;
   if (hasDest) {
-    target = Rect{pos_.left + Scale(destRel.left), pos_.top + Scale(destRel.top), pos_.left + Scale(destRel.right),
-                  pos_.top + Scale(destRel.bottom)};
+    target = Rect{area.left + Scale(destRel.left), area.top + Scale(destRel.top), area.left + Scale(destRel.right),
+                  area.top + Scale(destRel.bottom)}
+                 .Intersect(area);
+    if (target.Empty()) return true;
   }
   canvas.DrawImage(target, draw);
   return true;

@@ -26,6 +26,7 @@ inline constexpr const wchar_t* kDefaultDamaged = L"*778";  // restore: %1 canno
 inline constexpr const wchar_t* kRefused = L"*779";         // the device did not take the image
 inline constexpr const wchar_t* kDeviceLost = L"*780";      // the device went during the transfer
 inline constexpr const wchar_t* kNotTaken = L"*781";        // save: the device did not hand out its image
+inline constexpr const wchar_t* kRestoreQuestion = L"*410"; // before default profile %1 replaces the mouse's settings
 }  // namespace image_text
 
 struct UserMessage {

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the product and starts it under Wine with the emulated devices beside it.
 # With a display that answers, the program runs there until you close it. Without one, it runs on
-# a virtual display: the script waits for the main window, saves a screenshot, prints its path and
-# closes the program.
+# a virtual display: the script waits for the main window and for its page to have read the device,
+# saves a screenshot, prints its path and closes the program.
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$top"
@@ -30,7 +30,30 @@ for i in $(seq 1 600); do
   sleep 0.1
 done
 [[ -n "$window" ]] || { echo "the main window did not appear" >&2; exit 1; }
-sleep 2   # let the first paint and the device connection finish
+
+# The picture is taken once the shown page (the first of the device list, Velk) has been read: no
+# progress box over the window, and the page says its device is connected with its first DPI
+# stage available (as a screen reader hears it through halvren-a11y). A device that is not
+# plugged is never read: its page is taken as soon as no progress box covers it.
+source "$top/tests/e2e/lib/halvren.sh"   # progress_windows: the progress boxes on the screen
+a11y="$top/dist/halvren-a11y.exe"
+tree="$(mktemp)"
+page_read() {
+  [[ -z "$(progress_windows)" ]] || return 1
+  "$WINE" "$top/dist/norvela-emu.exe" list >"$tree" 2>/dev/null </dev/null || return 1
+  grep -q '^Velk  *plugged' "$tree" || return 0
+  "$WINE" "$a11y" tree >"$tree" 2>/dev/null </dev/null || return 1
+  grep -q 'text "Connected"' "$tree" || return 1
+  grep 'slider "DPI stage 1"' "$tree" | grep -qv unavailable
+}
+read_done=""
+for i in $(seq 1 120); do
+  page_read && { read_done=yes; break; }
+  kill -0 "$program" 2>/dev/null || { echo "Halvren ended before showing its page" >&2; exit 1; }
+  sleep 0.5
+done
+rm -f "$tree"
+[[ -n "$read_done" ]] || echo "the page was not read within a minute; the picture shows what is there" >&2
 
 mkdir -p "$top/build/screenshots"
 shot="$top/build/screenshots/halvren-$(date +%Y%m%d-%H%M%S).png"

@@ -1,6 +1,8 @@
 // The main window's device work over the six emulated devices with their delays set to zero:
-// connect-all through every page's connect path (goal: under 20 ms), and one edit of the Velk
-// page from its request to the redrawn page (goal: under 16 ms).
+// connect-all through every page's connect path (goal: under 20 ms), one edit of the Velk page
+// from its request to the redrawn page (goal: under 16 ms), and a switch of a mouse page's
+// settings tab from the click on its tab button to the painted window (goal: under 16 ms, one
+// frame).
 //
 // The Dorn mouse needs a fixed pause (500 ms) before it is opened; that pause is the device's, not
 // our work, so BM_ConnectAll counts it apart (counter "settle_ms") instead of sleeping, and
@@ -140,6 +142,53 @@ void BM_EditRequestToRedraw(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_EditRequestToRedraw)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A tab switch on a mouse page: the click on the tab button, the notifications it queues and the
+// paint of the window, as the user sees it. Between two switches the page goes back to its first
+// tab (not timed). Arguments: the page (its place in the main window's "tab_switch": 0 Velk, 1 Dorn,
+// 2 Quill, 3 Brisa, 4 Brisa_Driver) and the tab button (0 macros, 1 advanced, 2 lighting, 3 recoil).
+void BM_TabSwitch(benchmark::State& state) {
+  static constexpr Family kPages[] = {Family::Velk, Family::Dorn, Family::Quill, Family::Brisa, Family::Brisa_Driver};
+  static constexpr const wchar_t* kTabButtons[] = {L"macro_manager", L"advanced_Settings", L"led_Settings",
+                                                   L"fire_macro_Settings"};
+  Program& p = TheProgram();
+  const auto place = static_cast<std::size_t>(state.range(0));
+  app::DevicePage* page = p.Frame().GetPage(kPages[place]);
+  auto* pages = dynamic_cast<kit::TabLayout*>(p.Frame().FindControl(L"tab_switch"));
+  if (page == nullptr || page->GetRoot() == nullptr || pages == nullptr || !page->GetRoot()->IsEnabled()) {
+    state.SkipWithError("the page is not connected");
+    return;
+  }
+  const std::wstring suffix(halvren::device::Info(kPages[place]).controlSuffix);
+  kit::Control* button = page->GetRoot()->FindSubControl(std::wstring(kTabButtons[state.range(1)]) + suffix);
+  auto* settings = dynamic_cast<kit::TabLayout*>(page->GetRoot()->FindSubControl(L"Setting_switch" + suffix));
+  if (button == nullptr || settings == nullptr || !button->IsVisible()) {
+    state.SkipWithError("the page has no such tab");
+    return;
+  }
+  kit::headless::HeadlessWindow* window = kit::headless::WindowOf(page);
+  pages->SelectItem(static_cast<int>(place));
+  p.Backend().Pump();
+  window->Paint();
+  for (auto _ : state) {
+    state.PauseTiming();
+    settings->SelectItem(0);
+    p.Backend().Pump();
+    window->Paint();
+    state.ResumeTiming();
+    if (!kit::headless::Click(button)) {
+      state.SkipWithError("the tab button took no click");
+      break;
+    }
+    p.Backend().Pump();
+    benchmark::DoNotOptimize(window->Paint());
+  }
+  state.SetLabel(kit::ToUtf8(button->GetName()));
+}
+BENCHMARK(BM_TabSwitch)
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1, 2, 3}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

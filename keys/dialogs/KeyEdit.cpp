@@ -117,6 +117,8 @@ void KeyEdit::InitWindow() {
   if (kit::Control* recoil = Ctl(L"fire_macro_setting")) recoil->SetVisible(secondProfile && host_.FireMacroSupported());
   if (!traits_.lightingSwitchCategory) {
     if (kit::Control* led = Ctl(L"led_switch_setting")) led->SetVisible(false);
+  } else {
+    ShowSwitchTable();
   }
   FillMacroChoice();
   if (kit::Window::GetScreenWidth() > 2560) {
@@ -171,6 +173,27 @@ void KeyEdit::FillMacroChoice() {
   }
 }
 
+// The strip variant steps through the eight effects of its switch table, shown as the mouse holds
+// them; the basic variant steps through its own effects, so it has no table to choose, only a word
+// on what the switch does.
+void KeyEdit::ShowSwitchTable() {
+  const bool table = host_.Variant() != 0;
+  const std::array<std::uint8_t, 8> held = host_.SwitchTable();
+  for (int i = 0; i < 8; ++i) {
+    auto* combo = dynamic_cast<kit::Combo*>(FindControl(N(L"result_led_switch") + L"_" + std::to_wstring(i + 1)));
+    if (combo == nullptr) continue;
+    const int code = held[static_cast<std::size_t>(i)];
+    if (table) combo->SelectItem(code < combo->GetCount() ? code : -1, false);
+    if (combo->GetParent() != nullptr && combo->GetParent() != Ctl(L"result_led_switch_layout")) {
+      combo->GetParent()->SetVisible(table);
+    } else {
+      combo->SetVisible(table);
+    }
+  }
+  if (kit::Control* caption = Ctl(L"led_switch_caption")) caption->SetVisible(table);
+  if (kit::Control* hint = Ctl(L"led_switch_hint")) hint->SetVisible(!table);
+}
+
 void KeyEdit::ChooseCategory(KeyCategory category) {
   category_ = category;
   categoryChosen_ = true;
@@ -179,6 +202,7 @@ void KeyEdit::ChooseCategory(KeyCategory category) {
     if (kit::Control* result = Ctl(c.result)) result->SetVisible(c.category == category);
   }
   if (kit::Control* boxes = Ctl(L"check_layout")) boxes->SetVisible(category == KeyCategory::Keys);
+  if (kit::Control* hint = Ctl(L"key_hint")) hint->SetVisible(category == KeyCategory::Keys);
   const bool folder = host_.MacroFolderMode();
   if (kit::Control* list = Ctl(folder ? L"result_macro_folder_value" : L"result_macro_file_value")) {
     list->SetVisible(category == KeyCategory::Macro);
@@ -404,10 +428,11 @@ std::optional<ButtonAssignment> KeyEdit::BuildChoice(std::wstring& refusal) {
       if (option == nullptr || !ParseUnsigned(option->GetUserData(), packed)) break;
       result = UnpackAssignment(family_, packed);
       if (host_.Variant() != 0) {
-        std::array<std::uint8_t, 8> table{};
+        // A list with no choice (an effect the list does not offer) keeps what the mouse holds.
+        std::array<std::uint8_t, 8> table = host_.SwitchTable();
         for (int i = 0; i < 8; ++i) {
           auto* combo = dynamic_cast<kit::Combo*>(FindControl(N(L"result_led_switch") + L"_" + std::to_wstring(i + 1)));
-          table[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(combo != nullptr && combo->GetCurSel() > 0 ? combo->GetCurSel() : 0);
+          if (combo != nullptr && combo->GetCurSel() >= 0) table[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(combo->GetCurSel());
         }
         host_.WriteSwitchTable(table);
       }

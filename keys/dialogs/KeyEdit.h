@@ -57,6 +57,7 @@ class KeyEdit : public kit::Window {
   void FillMacroChoice();
   // OK: builds the new assignment, or tells the user why not (the dialog stays open).
   void Confirm();
+  void ShowSwitchTable();
   std::optional<ButtonAssignment> BuildChoice(std::wstring& refusal);
   // The macro chosen in the list or tree (a group node: `group`).
   struct MacroPick {

@@ -54,6 +54,8 @@ class KeyEditHost {
 
   // The lighting-mode switch table (Velk strip variant): stores and writes it.
   virtual void WriteSwitchTable(const std::array<std::uint8_t, 8>& table) = 0;
+  // The switch table the device holds now (the dialog shows it). Default: all zero.
+  virtual std::array<std::uint8_t, 8> SwitchTable() const { return {}; }
 };
 
 // The macro part of a page's host: the page's macro transfer (its device list, key tables and

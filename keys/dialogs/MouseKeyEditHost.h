@@ -41,6 +41,7 @@ class MouseKeyEditHost final : public DeviceMacroHost {
   std::uint8_t RecoilParam() const override { return model_.recoilParam; }
   bool KeepLeft() const override { return KeepLeftFlag(Family()) != 0; }
   void WriteSwitchTable(const std::array<std::uint8_t, 8>& table) override;
+  std::array<std::uint8_t, 8> SwitchTable() const override { return model_.ledSwitchTable; }
 
  private:
   mouse::MouseProfileModel& model_;

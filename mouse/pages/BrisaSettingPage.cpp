@@ -355,11 +355,6 @@ void BrisaSettingPage::ShowSensitivity() {
   }
 }
 
-void BrisaSettingPage::DoPaint(kit::Canvas& canvas, const kit::Rect& dirty) {
-  app::DevicePage::DoPaint(canvas, dirty);
-  PaintDimmedWhileDisabled(GetRoot(), canvas, dirty);
-}
-
 // ---- the device's own buttons ----------------------------------------------------------------------
 
 void BrisaSettingPage::OnDeviceChanged(std::int32_t profile, std::int32_t stage) {
@@ -439,7 +434,8 @@ void BrisaSettingPage::OnClick(const std::wstring& name) {
   if (const int n = names_.TrailingNumberOf(name, L"reset_data", 1, 3)) {
     static constexpr pm::BrisaCommand kRestore[3] = {pm::BrisaCommand::RestoreProfile1, pm::BrisaCommand::RestoreProfile2,
                                                      pm::BrisaCommand::RestoreProfile3};
-    RequestCommand(static_cast<int>(kRestore[n - 1]));
+    // The default profile replaces everything the mouse holds: only when the user says so.
+    if (AskUser(pm::image_text::kRestoreQuestion, {std::to_wstring(n)})) RequestCommand(static_cast<int>(kRestore[n - 1]));
     return;
   }
   if (Is(name, L"save_data") || Is(name, L"import_data")) {

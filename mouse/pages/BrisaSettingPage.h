@@ -70,7 +70,6 @@ class BrisaSettingPage : public app::DevicePage {
   void ShowRapidFire();
   void ShowSensitivity();
   void ResetTabLook();
-  void DoPaint(kit::Canvas& canvas, const kit::Rect& dirty) override;
 
  protected:
   const PageNames& Names() const { return names_; }

@@ -82,11 +82,12 @@ void CDialogMouseQuillSetting::ShowPressModes() {
 
 void CDialogMouseQuillSetting::ShowRandomTime() {
   const std::int32_t time = Model().increasedRandomTime;
-  // The device's value is shown as it is (checking the box by hand sets 10).
+  // The device's value is shown as it is; while it is off, the greyed edit shows the time that
+  // checking the box sets (10), never an empty field.
   if (kit::Option* check = OptionOf(Ctl(L"random_time_check"))) check->Selected(time != 0, false);
   if (kit::Control* edit = Ctl(L"random_time_edit")) {
     edit->SetEnabled(time != 0);
-    if (time != 0) edit->SetText(std::to_wstring(time));
+    edit->SetText(std::to_wstring(time != 0 ? time : kRandomTimeOn));
   }
 }
 

@@ -135,10 +135,4 @@ bool IsWebAddress(std::wstring_view target) {
   return false;
 }
 
-void PaintDimmedWhileDisabled(const kit::Control* root, kit::Canvas& canvas, const kit::Rect& dirty) {
-  if (root == nullptr || root->IsEnabled()) return;
-  const kit::Rect area = root->GetPos().Intersect(dirty);
-  if (!area.Empty()) canvas.FillRect(area, 0x9914171C);
-}
-
 }  // namespace mousepage

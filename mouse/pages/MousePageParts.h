@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/DevicePage.h"
 #include "kit/Kit.h"
 
 namespace mousepage {
@@ -86,9 +87,8 @@ void SpotHover(kit::Control* spot, bool entering);
 // True when `control` is `ancestor` or lies below it.
 bool IsWithin(const kit::Control* control, const kit::Control* ancestor);
 
-// A mouse page whose root is disabled (no device, a command running) is painted over with the
-// window colour at 60 %: readable but visibly out of reach.
-void PaintDimmedWhileDisabled(const kit::Control* root, kit::Canvas& canvas, const kit::Rect& dirty);
+// Every device page is dimmed while its root is disabled (app/DevicePage.h).
+using app::PaintDimmedWhileDisabled;
 
 // Only web addresses are handed to the shell: "http://" or "https://" followed by something.
 bool IsWebAddress(std::wstring_view target);

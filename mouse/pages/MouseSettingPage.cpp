@@ -479,11 +479,6 @@ void MouseSettingPage::ShowLighting() {
   if (auto* slider = dynamic_cast<kit::Slider*>(Ctl(L"result_mode_speed"))) slider->SetValue(model.ledSpeed);
 }
 
-void MouseSettingPage::DoPaint(kit::Canvas& canvas, const kit::Rect& dirty) {
-  app::DevicePage::DoPaint(canvas, dirty);
-  PaintDimmedWhileDisabled(GetRoot(), canvas, dirty);
-}
-
 // ---- the device's own buttons ---------------------------------------------------------------------
 
 void MouseSettingPage::OnDeviceChanged(std::int32_t profile, std::int32_t stage) {
@@ -605,7 +600,8 @@ bool MouseSettingPage::OnClick(const std::wstring& name) {
   const int reset = description_.resetNumberTrails ? names_.TrailingNumberOf(name, description_.resetButton, 1, 3)
                                             : names_.NumberOf(name, description_.resetButton, 1, 3);
   if (reset != 0) {
-    OnResetButton(reset);
+    // The default profile replaces everything the mouse holds: only when the user says so.
+    if (AskUser(pm::image_text::kRestoreQuestion, {std::to_wstring(reset)})) OnResetButton(reset);
     return true;
   }
   if (is(L"save_data") || is(L"import_data")) {

@@ -123,8 +123,6 @@ class MouseSettingPage : public app::DevicePage {
   void ShowPointerSettings();
   void ShowLighting();
   void ResetTabLook();
-  // While the layout's root is disabled (no device, a command running) the page is dimmed.
-  void DoPaint(kit::Canvas& canvas, const kit::Rect& dirty) override;
 
   // Level 0 to 3 highlighted; -1 shows none.
   void ShowPollingLevel(int level);

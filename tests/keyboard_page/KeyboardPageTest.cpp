@@ -14,6 +14,7 @@
 
 #include "app/Localisation.h"
 #include "app/MainFrame.h"
+#include "device/Notifications.h"
 #include "emulator/core/Faults.h"
 #include "emulator/core/Image.h"
 #include "emulator/core/StateFolder.h"
@@ -222,7 +223,7 @@ TEST_F(KeyboardPageTest, ShowsTheKeyboardsKeysProfileAndLighting) {
       {L"KB_00", L"Esc", L"Image\\key_normal.png"},
       {L"KB_3B", L"Mute", L"Image\\key_change.png"},
       {L"KB_01", L"Ctrl+V", L"Image\\key_change.png"},
-      {L"KB_5E", L"Space bar", L"Image\\key_normal_Spacebar.png"},
+      {L"KB_5E", L"Space", L"Image\\key_normal_Spacebar.png"},
   };
   for (const Shown& s : shown) {
     SCOPED_TRACE(kit::ToUtf8(s.key));
@@ -234,12 +235,16 @@ TEST_F(KeyboardPageTest, ShowsTheKeyboardsKeysProfileAndLighting) {
   EXPECT_EQ(page->KeyButtonCount(), 104);
   EXPECT_EQ(Find(L"led_Speed_dispaly")->GetText(), L"2");
   EXPECT_EQ(Find(L"led_light_display")->GetText(), L"1");
-  // Every key button shows the name of its code in the displayed profile.
+  // Every key button shows the legend of its code's key cap in the displayed profile; the whole
+  // name is its tooltip and its accessible name.
   const halvren::keys::MapTextLookup none;
   for (int i = 0; i < page->KeyButtonCount(); ++i) {
     if (i == 0x3B || i == 0x01) continue;
     const std::uint8_t code = image[kBlocks[1] + static_cast<std::size_t>(i)];
-    EXPECT_EQ(Find(kb::KeyName(i))->GetText(), halvren::keys::UsageName(code, none)) << i;
+    kit::Control* key = Find(kb::KeyName(i));
+    EXPECT_EQ(key->GetText(), halvren::keys::KeyCapLegend(code, halvren::keys::KeyLayout::Standard)) << i;
+    EXPECT_EQ(key->GetToolTip(), halvren::keys::UsageName(code, none)) << i;
+    EXPECT_EQ(key->GetAccessibleName(), halvren::keys::UsageName(code, none)) << i;
   }
   // Profile 1 shows its own keys.
   ASSERT_TRUE(ClickOn(L"profile0"));
@@ -494,7 +499,56 @@ TEST_F(KeyboardPageTest, AnotherDevicesImageIsReadBackAndTheDefaultRestoresIt) {
   ASSERT_TRUE(backend->PumpUntil([&] { return !frame->JobRunning() && RootEnabled() && Find(L"KB_3B")->GetText() == L"A"; },
                                  std::chrono::seconds(20)));
   EXPECT_EQ(DeviceImage(), emu::Image(read(programDir / "DefaultData_1.bin")));
-  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(messages, std::vector<std::wstring>{Text(L"*411")}) << "only the reset's question";
+}
+
+// Reset replaces everything the keyboard holds: it asks first; Cancel leaves the keyboard as it
+// was, OK writes the default image and the page reads the keyboard back.
+TEST_F(KeyboardPageTest, ResetAsksFirstAndCancelLeavesTheKeyboard) {
+  emu::Image image = DeviceImage();
+  image[kBlocks[0] + 0x3B] = 0x05;  // A -> B
+  StoreDeviceImage(image);
+  ASSERT_TRUE(OpenPage());
+  const emu::Image before = DeviceImage();
+  std::vector<bool> answers = {false, true};
+  backend->SetModalScript(L"MessageBox", [&](kit::Window& box) {
+    messages.push_back(box.FindControl(L"label_display")->GetText());
+    const bool ok = !answers.empty() && answers.front();
+    if (!answers.empty()) answers.erase(answers.begin());
+    EXPECT_TRUE(hl::Click(box.FindControl(ok ? L"btn_ok" : L"btn_cancel")));
+  });
+  ASSERT_TRUE(ClickOn(L"reset_data_Tarn"));
+  backend->Pump();
+  ASSERT_EQ(messages, std::vector<std::wstring>{Text(L"*411")});
+  EXPECT_NE(messages[0], L"*411") << "the language has the text";
+  EXPECT_EQ(DeviceImage(), before);
+  EXPECT_EQ(Find(L"KB_3B")->GetText(), L"B");
+  ASSERT_TRUE(ClickOn(L"reset_data_Tarn"));
+  EXPECT_TRUE(backend->PumpUntil(
+      [&] { return !page->Connecting() && !frame->JobRunning() && Find(L"KB_3B")->GetText() == L"A"; },
+      std::chrono::seconds(20)))
+      << "the default image reached the keyboard and was read back";
+  EXPECT_EQ(messages.size(), 2u);
+  EXPECT_NE(DeviceImage(), before);
+}
+
+// Without its keyboard the page is out of reach and looks it: dimmed like the mouse pages.
+TEST_F(KeyboardPageTest, AnUnpluggedKeyboardsPageIsDimmed) {
+  auto dimmed = [&] {
+    const kit::headless::RecordingCanvas canvas = hl::WindowOf(page)->Paint();
+    for (const auto& op : canvas.ops) {
+      if (op.kind == kit::headless::DrawOp::kFill && op.color == 0x9914171Cu && op.rect == page->GetRoot()->GetPos()) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(OpenPage());
+  EXPECT_FALSE(dimmed());
+  ASSERT_TRUE(Files(Family::Tarn).SetPlugged(false));
+  // What the main window tells the page when it finds the keyboard gone.
+  frame->GetPaintManager().SendNotify(nullptr, std::wstring(halvren::device::kTarnConnectError), 0, 0);
+  backend->Pump();
+  EXPECT_FALSE(RootEnabled());
+  EXPECT_TRUE(dimmed());
 }
 
 TEST_F(KeyboardPageTest, ImageTransfersWithoutTheKeyboardOrAGoodFileEndInAMessage) {
@@ -679,7 +733,9 @@ TEST_F(KeyboardPageTest, ASeventhMacroIsRefusedInTheDialog) {
   }
   ASSERT_FALSE(messages.empty());
   EXPECT_EQ(messages.back(), Text(L"*080"));
-  EXPECT_EQ(Find(kb::KeyName(0x26))->GetText(), halvren::keys::UsageName(DeviceImage()[kBlocks[0] + 0x26], halvren::keys::MapTextLookup{}));
+  EXPECT_EQ(Find(kb::KeyName(0x26))->GetToolTip(), halvren::keys::UsageName(DeviceImage()[kBlocks[0] + 0x26], halvren::keys::MapTextLookup{}));
+  EXPECT_EQ(Find(kb::KeyName(0x26))->GetText(),
+            halvren::keys::KeyCapLegend(DeviceImage()[kBlocks[0] + 0x26], halvren::keys::KeyLayout::Standard));
   EXPECT_EQ(Find(kb::KeyName(0x25))->GetText(), L"M4");
 }
 

@@ -62,6 +62,40 @@ TEST(KeysUsageName, NamesEdgesAndGapsOfEveryRange) {
     }
 }
 
+// The legend a key cap prints: short forms where the name is long, the name where it is short
+// already, nothing for a code that is no key; the French layout's caps where they differ.
+TEST(KeysKeyCapLegend, ShortLegendsForLongNamesAndTheNameOtherwise) {
+    struct Case {
+        KeyUsage usage;
+        KeyLayout layout;
+        const wchar_t* legend;
+    };
+    const Case cases[] = {
+        {0x49, KeyLayout::Standard, L"Ins"},   {0x4C, KeyLayout::Standard, L"Del"},
+        {0x2D, KeyLayout::Standard, L"-"},     {0x2E, KeyLayout::Standard, L"="},
+        {0x2F, KeyLayout::Standard, L"["},     {0x31, KeyLayout::Standard, L"\\"},
+        {0x5F, KeyLayout::Standard, L"Num 7"}, {0x58, KeyLayout::Standard, L"Enter"},
+        {0x63, KeyLayout::Standard, L"Num ."}, {0x2C, KeyLayout::Standard, L"Space"},
+        {0x04, KeyLayout::Standard, L"A"},     {0x3A, KeyLayout::Standard, L"F1"},
+        {0x29, KeyLayout::Standard, L"Esc"},   {0x32, KeyLayout::Standard, L""},
+        {0x04, KeyLayout::French, L"Q"},       {0x10, KeyLayout::French, L","},
+        {0x2D, KeyLayout::French, L")"},       {0x49, KeyLayout::French, L"Ins"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(KeyCapLegend(c.usage, c.layout), c.legend) << Hex(c.usage);
+    }
+    // Every key's legend fits a key cap: at most five characters, and only for codes with a name.
+    for (int code = 0; code < 256; ++code) {
+        for (KeyLayout layout : {KeyLayout::Standard, KeyLayout::French}) {
+            const std::wstring legend = KeyCapLegend(static_cast<KeyUsage>(code), layout);
+            EXPECT_EQ(legend.empty(), UsageName(static_cast<KeyUsage>(code), layout).empty()) << Hex(code);
+            if (UsageName(static_cast<KeyUsage>(code), layout).size() > 5) {
+                EXPECT_LE(legend.size(), 5u) << Hex(code);
+            }
+        }
+    }
+}
+
 TEST(KeysUsageName, LettersAndDigitsRunInOrder) {
     for (int i = 0; i < 26; ++i)
         EXPECT_EQ(UsageName(static_cast<KeyUsage>(0x04 + i), KeyLayout::Standard),

@@ -131,6 +131,34 @@ TEST_F(KitLooks, DisabledSliderDimsTrackAndFillOrUsesItsOwnPictures) {
   EXPECT_FALSE(own.Image(L"fill.png"));
 }
 
+// A track written as a band of the whole width ("dest='0,8,10000,14'") stays inside the slider, and the
+// filled part of the same band ends at the thumb's middle: nothing filled at the minimum, all at the maximum.
+TEST_F(KitLooks, SliderTrackStaysInsideAndItsFillFollowsTheValue) {
+  auto* slider = dynamic_cast<kit::Slider*>(C(L"track_slider"));
+  ASSERT_TRUE(slider);
+  const kit::Rect pos = slider->GetPos();
+  ASSERT_GT(pos.Width(), 100);
+  for (int value : {0, 5, 10}) {
+    slider->SetValue(value);
+    Drawn d = DrawnIn(*w, slider);
+    const hl::DrawOp* track = d.Image(L"track.png");
+    ASSERT_TRUE(track) << value;
+    EXPECT_EQ(track->rect, (kit::Rect{pos.left, pos.top + 8, pos.right, pos.top + 14})) << value;
+    const kit::Rect thumb = slider->GetThumbRect();
+    const int middle = thumb.left + thumb.Width() / 2;
+    const hl::DrawOp* fill = d.Image(L"fill.png");
+    if (value == 0) {
+      // Up to the middle of the thumb at the far left: a sliver at most, never the whole track.
+      if (fill != nullptr) {
+        EXPECT_LE(fill->rect.right, middle);
+      }
+      continue;
+    }
+    ASSERT_TRUE(fill) << value;
+    EXPECT_EQ(fill->rect, (kit::Rect{pos.left, pos.top + 8, middle, pos.top + 14})) << value;
+  }
+}
+
 TEST_F(KitLooks, DisabledSwatchShowsItsColourDimmedAndLabelsWithoutColourStillDim) {
   Drawn swatch = DrawnIn(*w, C(L"d_swatch"));
   const hl::DrawOp* fill = swatch.Fill();

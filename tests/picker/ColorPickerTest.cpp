@@ -82,6 +82,32 @@ class ColorPickerTest : public ::testing::Test {
   platform::RecordingCursorPosition cursor_;
 };
 
+// The lightness slider stays inside the dialog, its track drawn no wider than the slider, and its
+// gradient runs exactly along the path of the thumb's middle: at the ends of the range the thumb
+// stands on the gradient's ends.
+TEST_F(ColorPickerTest, TheLightnessSliderStaysInsideAndSpansItsGradient) {
+  Run(0xFF808080, [&](kit::Window& w) {
+    auto* slider = dynamic_cast<kit::Slider*>(w.FindControl(L"color_lightness_slider"));
+    kit::Control* bar = w.FindControl(L"color_lightness_control");
+    ASSERT_TRUE(slider && bar);
+    const kit::Rect client = w.GetPaintManager().GetRoot()->GetPos();
+    const kit::Rect track = slider->GetPos();
+    EXPECT_GE(track.left, client.left);
+    EXPECT_LE(track.right, client.right);
+    for (const auto& op : hl::WindowOf(slider)->Paint().ops) {
+      if (op.kind != hl::DrawOp::kImage || op.rect.Intersect(track).Empty()) continue;
+      EXPECT_LE(op.rect.right, track.right) << kit::ToUtf8(op.text);
+      EXPECT_LE(op.rect.right, client.right) << kit::ToUtf8(op.text);
+    }
+    const kit::Rect gradient = bar->GetPos();
+    slider->SetValue(slider->GetMinValue());
+    EXPECT_EQ(slider->GetThumbRect().Center().x, gradient.left);
+    slider->SetValue(slider->GetMaxValue());
+    EXPECT_EQ(slider->GetThumbRect().Center().x, gradient.right);
+    ASSERT_TRUE(hl::Click(w.FindControl(L"cancelbtn")));
+  });
+}
+
 TEST_F(ColorPickerTest, OpensCentredOverItsOwnerShowingTheCallersColour) {
   const auto chosen = Run(0xFF00FF00, [&](kit::Window& w) {
     const kit::Rect me = w.GetWindowRect();

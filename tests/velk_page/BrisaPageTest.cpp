@@ -434,7 +434,9 @@ TEST_P(BrisaPageTest, ADefaultProfileIsWrittenAndTheMouseReadAgain) {
   const std::vector<std::uint8_t> cfg2 = FileBytes(image);
   ASSERT_EQ(cfg2.size(), Driver() ? 40960u : 2048u);
   ASSERT_NE(Model().fireTime, cfg2[b::kFireTime]) << "the default differs from what the mouse holds";
+  AnswerQuestions(true);
   ASSERT_TRUE(hl::Click(Find(N(L"reset_data", 2))));
+  EXPECT_EQ(questions, std::vector<std::wstring>{RestoreQuestion(2)});
   backend->Pump();
   ASSERT_TRUE(PumpUntil([&] { return !frame->JobRunning() && RootEnabled() && Model().fireTime == cfg2[b::kFireTime]; },
                         std::chrono::seconds(30)));

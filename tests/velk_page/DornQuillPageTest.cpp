@@ -198,7 +198,9 @@ TEST_P(DornQuillReset, WritesItsDefaultImageAndWaitsForTheDevice) {
   log.entries.clear();
   const std::wstring name = family == Family::Dorn ? L"reset_data" + std::to_wstring(c.button) + L"_Dorn"
                                                    : L"reset_data_Quill_" + std::to_wstring(c.button);
+  AnswerQuestions(true);
   ASSERT_TRUE(hl::Click(Find(name)));
+  EXPECT_EQ(questions, std::vector<std::wstring>{RestoreQuestion(c.button)});
   backend->Pump();
   ASSERT_TRUE(PumpUntil([&] { return !frame->JobRunning(); }));
   EXPECT_EQ(log.Writes(), std::vector<std::intptr_t>{c.command});

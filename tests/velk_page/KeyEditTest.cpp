@@ -5,6 +5,8 @@
 
 #include <array>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "VelkPageFixture.h"
 #include "emulator/core/Image.h"
@@ -209,6 +211,79 @@ TEST_P(KeyEditChoices, TheChosenFunctionReachesTheDeviceAndTheCaption) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Categories, KeyEditChoices, ::testing::ValuesIn(kAssignCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Shown on the screen: the control and every parent visible.
+bool OnScreen(const kit::Control* c) {
+  for (; c != nullptr; c = c->GetParent()) {
+    if (!c->IsVisible()) return false;
+  }
+  return true;
+}
+
+// The keys category says what to do; the other categories do not show that hint.
+TEST_F(KeyEditOnPage, TheKeysCategoryTellsWhatToDo) {
+  Open();
+  std::vector<bool> hint;
+  Assign(4, [&](kit::Window& w) {
+    ClickIn(w, L"user_defined_setting_Velk");
+    hint.push_back(OnScreen(In(w, L"key_hint_Velk")));
+    EXPECT_EQ(In(w, L"key_hint_Velk")->GetText(), L"*412");
+    ClickIn(w, L"special_keys_setting_Velk");
+    hint.push_back(OnScreen(In(w, L"key_hint_Velk")));
+    ClickIn(w, L"btn_cancel_Velk");
+  });
+  EXPECT_EQ(hint, (std::vector<bool>{true, false}));
+}
+
+// The lighting switch of the strip mouse steps through its switch table: the eight lists show the
+// table the mouse holds, and OK without a change keeps it (an effect the lists do not offer
+// included). The basic mouse has no table: no lists, a word on what the switch does instead.
+struct SwitchCase {
+  const char* name;
+  bool strip;
+};
+
+class KeyEditSwitchTable : public KeyEditOnPage, public ::testing::WithParamInterface<SwitchCase> {};
+
+TEST_P(KeyEditSwitchTable, ShowsTheTableTheMouseHoldsOrWhatTheSwitchDoes) {
+  namespace v = emu::vdq;
+  const std::array<std::uint8_t, 8> held = {1, 2, 3, 4, 5, 6, 0, 21};
+  SetStripVariant(GetParam().strip);
+  emu::Image image = DeviceImage();
+  for (std::size_t m = 0; m < held.size(); ++m) image[v::kSwitchTable + m] = held[m];
+  StoreDeviceImage(image);
+  Open();
+  std::vector<int> shown;
+  std::vector<bool> lists;
+  bool hint = false;
+  Assign(6, [&](kit::Window& w) {
+    ClickIn(w, L"led_switch_setting_Velk");
+    for (int i = 1; i <= 8; ++i) {
+      auto* combo = dynamic_cast<kit::Combo*>(In(w, L"result_led_switch_Velk_" + std::to_wstring(i)));
+      ASSERT_NE(combo, nullptr);
+      shown.push_back(combo->GetCurSel());
+      lists.push_back(OnScreen(combo));
+    }
+    hint = OnScreen(In(w, L"led_switch_hint_Velk"));
+    ClickIn(w, L"btn_ok_Velk");
+  });
+  EXPECT_EQ(Messages(), 0);
+  EXPECT_EQ(KeyBytes(DeviceImage(), 0, 5), (Bytes4{14, 0, 0, 0}));
+  const emu::Image after = DeviceImage();
+  for (std::size_t m = 0; m < held.size(); ++m) EXPECT_EQ(after[v::kSwitchTable + m], held[m]) << "entry " << m;
+  if (GetParam().strip) {
+    EXPECT_EQ(shown, (std::vector<int>{1, 2, 3, 4, 5, 6, 0, -1})) << "an effect the lists lack shows no choice";
+    EXPECT_EQ(lists, std::vector<bool>(8, true));
+    EXPECT_FALSE(hint);
+  } else {
+    EXPECT_EQ(lists, std::vector<bool>(8, false));
+    EXPECT_TRUE(hint);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Variants, KeyEditSwitchTable,
+                         ::testing::Values(SwitchCase{"Strip", true}, SwitchCase{"Basic", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---- refusals: a message, nothing written -------------------------------------------------------

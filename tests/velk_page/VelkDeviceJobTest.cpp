@@ -40,6 +40,7 @@ TEST_F(VelkPageTest, ARestartReadsTheDeviceIntoAFreshModelThatTheUiThreadSwapsIn
   emu::FaultSet slow;
   slow.slowMs = 2;
   InjectFaults(stateDir, slow);
+  AnswerQuestions(true);
   ASSERT_TRUE(hl::Click(Find(L"reset_data_Velk_2")));
   int samples = 0;
   int emptied = 0;

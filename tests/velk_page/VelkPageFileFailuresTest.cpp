@@ -138,10 +138,17 @@ class VelkPageFileFailures : public VelkPageTest, public ::testing::WithParamInt
     backend->SetModalScript(L"MessageBox", [this](kit::Window& box) {
       ShownMessage shown;
       shown.text = box.FindControl(L"label_display")->GetText();
+      // The question a reset button asks first is answered, and kept apart from the messages.
+      for (int n = 1; n <= 3; ++n) {
+        if (shown.text != RestoreQuestion(n)) continue;
+        questions.push_back(shown.text);
+        EXPECT_TRUE(hl::Click(box.FindControl(L"btn_ok")));
+        return;
+      }
       shown.progressBoxUp = backend->FindByClass(L"ReadProgress") != nullptr;
       // Anything else that is ready runs now: no second box may open over this one.
       backend->Pump();
-      shown.boxesAtOnce = backend->ModalRuns(L"MessageBox") - static_cast<int>(messages.size());
+      shown.boxesAtOnce = backend->ModalRuns(L"MessageBox") - static_cast<int>(messages.size() + questions.size());
       messages.push_back(shown);
       EXPECT_TRUE(hl::Click(box.FindControl(L"btn_ok")));
     });
@@ -175,6 +182,7 @@ TEST_P(VelkPageFileFailures, EndInTheirMessageWithTheDeviceUnchanged) {
   for (const std::wstring& value : c.values) EXPECT_NE(messages[0].text.find(value), std::wstring::npos);
   EXPECT_FALSE(messages[0].progressBoxUp) << "shown after the job's progress box went";
   EXPECT_EQ(messages[0].boxesAtOnce, 1);
+  EXPECT_EQ(questions.size(), std::string(c.what).rfind("restore", 0) == 0 ? 1u : 0u) << "asked before a restore only";
   EXPECT_EQ(DeviceImage(), before);
   EXPECT_TRUE(pointer.liveLog.empty()) << "a restore that cannot happen leaves the pointer settings";
   EXPECT_EQ(page->GetConnected(), 1);

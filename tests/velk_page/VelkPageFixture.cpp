@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "app/Localisation.h"
+#include "app/MessageBoxes.h"
 #include "device/Notifications.h"
 #include "emulator/core/DeviceMemory.h"
 #include "emulator/core/StateFolder.h"
@@ -179,6 +180,17 @@ std::wstring VelkPageTest::N(std::wstring_view base, int trailing) const { retur
 bool VelkPageTest::Settle(std::chrono::milliseconds limit) {
   backend->Pump();
   return PumpUntil([&] { return !frame->JobRunning() && RootEnabled(); }, limit);
+}
+
+void VelkPageTest::AnswerQuestions(bool ok) {
+  backend->SetModalScript(L"MessageBox", [this, ok](kit::Window& box) {
+    questions.push_back(box.FindControl(L"label_display")->GetText());
+    EXPECT_TRUE(kit::headless::Click(box.FindControl(ok ? L"btn_ok" : L"btn_cancel")));
+  });
+}
+
+std::wstring VelkPageTest::RestoreQuestion(int n) {
+  return app::FillValues(kit::TextTable::Global().Get(L"*410"), {std::to_wstring(n)});
 }
 
 kit::Control* VelkPageTest::Find(const std::wstring& name) const {

@@ -109,6 +109,12 @@ class VelkPageTest : public ::testing::Test {
     return dynamic_cast<T*>(Find(name));
   }
   bool RootEnabled() const;
+  // Answers every message box with OK (or Cancel); the texts shown are kept in `questions`. For the
+  // question a reset button asks before the device's settings are replaced.
+  void AnswerQuestions(bool ok);
+  // The question before default profile `n` replaces the mouse's settings, as the language has it.
+  static std::wstring RestoreQuestion(int n);
+  std::vector<std::wstring> questions;
 
   std::unique_ptr<kit::headless::HeadlessBackend> backend;
   app::MainFrame* frame = nullptr;

@@ -648,7 +648,9 @@ TEST_F(VelkPageSlowRestart, RestoringProfileTwoKeepsThePageDisabledUntilTheDevic
   auto& pointer = static_cast<platform::InMemoryPointerSystem&>(platform::SystemPointer());
   pointer.liveLog.clear();
   log.entries.clear();
+  AnswerQuestions(true);
   ASSERT_TRUE(hl::Click(Find(L"reset_data_Velk_2")));
+  EXPECT_EQ(questions, std::vector<std::wstring>{RestoreQuestion(2)});
   backend->Pump();
   ASSERT_TRUE(PumpUntil([&] { return !frame->JobRunning(); }));
   // The job is over, the device restarts: still disabled, no polling icon shown as selected.
