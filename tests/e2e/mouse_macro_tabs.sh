@@ -35,6 +35,7 @@ t_edit="$(skin_text English.xml 819)"
 t_category="$(skin_text English.xml 870)"
 t_button="$(skin_text English.xml 894)"
 t_connected="$(skin_text English.xml 506)"
+t_write="$(skin_text English.xml 700)"
 t_groups="$(skin_text English.xml 829)"
 t_events="$(skin_text English.xml 832)"
 [[ -n "$title" && -n "$t_add" && -n "$t_delay" ]] || { echo "no English texts"; exit 1; }
@@ -148,6 +149,10 @@ walk_family() {
   walk_press_when "Pair" "\"Pair\" \\(" || return 1
   walk_press "$t_ok" || return 1
   walk_wait_gone "radio button \"$t_category\"" || return 1
+  # The Brisa pages send their buttons to the mouse with their write button.
+  if [[ "$family" == Brisa* ]]; then
+    walk_press "$t_write" || return 1
+  fi
   shot "$shots/macro_tab_${lower}_button.png"
 
   # The mouse plays it on button 4: its macro with that id is "Pair".
