@@ -90,7 +90,8 @@ walk_family() {
   wait_main_window "$title" || return 1
   # The family's page, once it has read its mouse, with its macro tab.
   walk_wait '"Device"' 60 || return 1
-  walk_press "Device" "$(entry_of "$family")" || return 1
+  # The device list's entry (its items are pressed as if chosen from the open list).
+  walk_press "$(entry_of "$family")" || return 1
   walk_wait "text \"$t_connected\"" 60 || return 1
   walk_wait_gone "class ReadProgress" 60 || return 1
   walk_press "$t_macros" || return 1
