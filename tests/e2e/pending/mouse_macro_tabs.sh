@@ -35,6 +35,7 @@ t_edit="$(skin_text English.xml 819)"
 t_category="$(skin_text English.xml 870)"
 t_button="$(skin_text English.xml 894)"
 t_connected="$(skin_text English.xml 506)"
+t_write="$(skin_text English.xml 700)"
 t_groups="$(skin_text English.xml 829)"
 t_events="$(skin_text English.xml 832)"
 [[ -n "$title" && -n "$t_add" && -n "$t_delay" ]] || { echo "no English texts"; exit 1; }
@@ -89,7 +90,8 @@ walk_family() {
   wait_main_window "$title" || return 1
   # The family's page, once it has read its mouse, with its macro tab.
   walk_wait '"Device"' 60 || return 1
-  walk_press "Device" "$(entry_of "$family")" || return 1
+  # The device list's entry (its items are pressed as if chosen from the open list).
+  walk_press "$(entry_of "$family")" || return 1
   walk_wait "text \"$t_connected\"" 60 || return 1
   walk_wait_gone "class ReadProgress" 60 || return 1
   walk_press "$t_macros" || return 1
@@ -148,6 +150,10 @@ walk_family() {
   walk_press_when "Pair" "\"Pair\" \\(" || return 1
   walk_press "$t_ok" || return 1
   walk_wait_gone "radio button \"$t_category\"" || return 1
+  # The Brisa pages send their buttons to the mouse with their write button.
+  if [[ "$family" == Brisa* ]]; then
+    walk_press "$t_write" || return 1
+  fi
   shot "$shots/macro_tab_${lower}_button.png"
 
   # The mouse plays it on button 4: its macro with that id is "Pair".
