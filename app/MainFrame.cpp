@@ -246,7 +246,9 @@ void MainFrame::MarkConnectedDevices() {
     const DevicePage* page = family ? GetPage(*family) : nullptr;
     const bool connected = page != nullptr && page->GetConnected() == 1;
     // The mark is a text id looked up when drawn, so it follows the language.
-    const std::wstring text = deviceItemTexts_[static_cast<std::size_t>(i)] + (connected ? L" %{*301}" : L"");
+    constexpr const wchar_t* kConnectedMark = L"*301";
+    const std::wstring text =
+        deviceItemTexts_[static_cast<std::size_t>(i)] + (connected ? L" %{" + std::wstring(kConnectedMark) + L"}" : L"");
     if (combo->GetItem(i)->GetText() != text) combo->GetItem(i)->SetText(text);
   }
   combo->Invalidate();
