@@ -258,13 +258,15 @@ void MainFrame::MarkConnectedDevices() {
     const DevicePage* page = family ? GetPage(*family) : nullptr;
     const bool connected = page != nullptr && page->GetConnected() == 1;
     // The mark is a text id looked up when drawn, so it follows the language.
-    const std::wstring text = deviceItemTexts_[static_cast<std::size_t>(i)] + (connected ? L" %{*301}" : L"");
+    constexpr const wchar_t* kConnectedMark = L"*301";
+    const std::wstring mark = L"%{" + std::wstring(kConnectedMark) + L"}";
+    const std::wstring text = deviceItemTexts_[static_cast<std::size_t>(i)] + (connected ? L" " + mark : L"");
     kit::ListLabelElement* item = combo->GetItem(i);
     if (item->GetText() != text) item->SetText(text);
     // Screen readers and automation keep finding the entry by the device's name; the mark is its
     // description.
     item->SetAccessibleName(deviceItemTexts_[static_cast<std::size_t>(i)]);
-    item->SetToolTip(connected ? L"%{*301}" : L"");
+    item->SetToolTip(connected ? mark : L"");
   }
   combo->Invalidate();
 }

@@ -13,7 +13,6 @@
 #include <iterator>
 #include <memory>
 #include <optional>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -86,11 +85,14 @@ bool HasControl(const std::set<std::string>& names, std::wstring_view name) {
 
 // The pictures a layout shows: plain "Image\x.png" values and the file='...' of image descriptions.
 std::set<std::string> Pictures(const sk::XmlElement& root) {
-  static const std::regex kPicture(R"((?:file=')?((?:Image|image)\\[^'" ]+\.(?:png|gif)))");
   std::set<std::string> pictures;
   Walk(root, [&](const sk::XmlElement& e) {
     for (const auto& [name, value] : e.attributes) {
-      for (std::sregex_iterator it(value.begin(), value.end(), kPicture), end; it != end; ++it) pictures.insert((*it)[1]);
+      for (std::size_t at = value.find("Image\\"); at != std::string::npos; at = value.find("Image\\", at + 1)) {
+        const std::size_t end = value.find_first_of("' \"", at);
+        const std::string picture = value.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        if (picture.ends_with(".png") || picture.ends_with(".gif")) pictures.insert(picture);
+      }
     }
   });
   return pictures;

@@ -323,8 +323,9 @@ TEST(LanguageFiles, IdsStayInTheirRanges) {
         if (id == "9" || id == "39") continue;
         ASSERT_TRUE(LooksLikeProgramId(id)) << id;
         const int n = std::stoi(id.substr(1));
-        // *700 on: texts of the later pages and dialogs, each part in its own block of ids.
-        EXPECT_TRUE(n < 300 || (n >= 500 && n < 1000)) << id;
+        // *700 on: texts of the later pages and dialogs, each part in its own block of ids;
+        // *300-*329: what every family's page adds alike.
+        EXPECT_TRUE(n < 300 || (n >= 300 && n < 330) || (n >= 500 && n < 1000)) << id;
         if (n < 300) {
             // Only ids the program knows belong to its range; layouts take theirs from *500 on.
             const bool known = std::find(kProgramIds.begin(), kProgramIds.end(), id) != kProgramIds.end();

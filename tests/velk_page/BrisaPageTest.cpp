@@ -129,7 +129,9 @@ TEST_P(BrisaPageTest, ConnectShowsTheMousesSettings) {
     const int current = im[b::kCpiCurrent];
     EXPECT_TRUE(Selected(FindN(L"result_DPI" + std::to_wstring(current + 1) + L"_check")));
     for (int i = 1; i <= 7; ++i) {
-      if (i != current + 1) EXPECT_FALSE(Selected(FindN(L"result_DPI" + std::to_wstring(i) + L"_check"))) << i;
+      if (i != current + 1) {
+        EXPECT_FALSE(Selected(FindN(L"result_DPI" + std::to_wstring(i) + L"_check"))) << i;
+      }
     }
     EXPECT_TRUE(Selected(FindN(L"result_LED_mode_random_leisure")));
     EXPECT_TRUE(Selected(FindN(L"result_LED_status_on")));

@@ -221,7 +221,9 @@ TEST_F(BrisaRecoilEditorTest, AnEmptiedEditWaitsForTheNextDigit) {
     backend_->Pump();
     EXPECT_EQ(edit->GetText(), L"") << "nothing is put in place of the deleted digits";
     EXPECT_EQ(Changed(device, Device()), (std::set<std::pair<int, std::size_t>>{})) << "nothing written";
-    if (*c.typed != 0) ASSERT_TRUE(hl::WindowOf(edit)->TypeInEditor(c.typed));
+    if (*c.typed != 0) {
+      ASSERT_TRUE(hl::WindowOf(edit)->TypeInEditor(c.typed));
+    }
     backend_->Pump();
     ASSERT_TRUE(hl::LeaveEdit(edit));
     backend_->Pump();
