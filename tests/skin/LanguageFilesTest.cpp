@@ -315,7 +315,7 @@ TEST(LanguageFiles, EveryIdTheProgramLooksUpIsPresent) {
 
 TEST(LanguageFiles, IdsStayInTheirRanges) {
     // Program texts *000-*299 (plus the placeholder ids), layout texts *500-*699, the blocks of
-    // features added later *700-*999.
+    // features added later *700-*999 and *410-*449 (the pages' questions and hints).
     const auto table = Table(Read("English.xml"));
     ASSERT_FALSE(table.empty());
     for (const auto& [id, text] : table) {
@@ -323,7 +323,7 @@ TEST(LanguageFiles, IdsStayInTheirRanges) {
         ASSERT_TRUE(LooksLikeProgramId(id)) << id;
         const int n = std::stoi(id.substr(1));
         // *700 on: texts of the later pages and dialogs, each part in its own block of ids.
-        EXPECT_TRUE(n < 300 || (n >= 500 && n < 1000)) << id;
+        EXPECT_TRUE(n < 300 || (n >= 410 && n < 450) || (n >= 500 && n < 1000)) << id;
         if (n < 300) {
             // Only ids the program knows belong to its range; layouts take theirs from *500 on.
             const bool known = std::find(kProgramIds.begin(), kProgramIds.end(), id) != kProgramIds.end();
