@@ -316,16 +316,16 @@ TEST(LanguageFiles, EveryIdTheProgramLooksUpIsPresent) {
 
 TEST(LanguageFiles, IdsStayInTheirRanges) {
     // Program texts *000-*299 (plus the placeholder ids), layout texts *500-*699, the blocks of
-    // features added later *700-*999.
+    // features added later *700-*999 and *410-*449 (the pages' questions and hints).
     const auto table = Table(Read("English.xml"));
     ASSERT_FALSE(table.empty());
     for (const auto& [id, text] : table) {
         if (id == "9" || id == "39") continue;
         ASSERT_TRUE(LooksLikeProgramId(id)) << id;
         const int n = std::stoi(id.substr(1));
-        // *700 on: texts of the later pages and dialogs, each part in its own block of ids;
-        // *300-*329: what every family's page adds alike.
-        EXPECT_TRUE(n < 300 || (n >= 300 && n < 330) || (n >= 500 && n < 1000)) << id;
+        // *300-*449 and *700 on: texts of features added later, each in its own block of ids
+        // (Languages/README.md lists the blocks).
+        EXPECT_TRUE(n < 450 || (n >= 500 && n < 1000)) << id;
         if (n < 300) {
             // Only ids the program knows belong to its range; layouts take theirs from *500 on.
             const bool known = std::find(kProgramIds.begin(), kProgramIds.end(), id) != kProgramIds.end();
