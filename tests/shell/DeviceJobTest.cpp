@@ -102,8 +102,12 @@ TEST_F(ShellTest, APageWhoseDeviceWasLostDuringItsCommandStaysDisabled) {
   SetPlugged(Family::Velk, false);
   const std::size_t mark = log.types.size();
   DeviceChange(platform::kDeviceRemoveComplete);
-  ASSERT_TRUE(PumpUntil([&] { return log.IndexOf(dev::kVelkConnectError, mark) >= 0; }));
+  // The device is not called between the calls of its command: the removal is checked once the
+  // command is over.
+  backend->Pump();
+  EXPECT_EQ(log.IndexOf(dev::kVelkConnectError, mark), -1);
   release = true;
+  ASSERT_TRUE(PumpUntil([&] { return log.IndexOf(dev::kVelkConnectError, mark) >= 0; }));
   ASSERT_TRUE(SettleJobs());
   backend->Pump();
   EXPECT_FALSE(PageEnabled(Family::Velk));

@@ -247,10 +247,11 @@ TEST_P(HotPlugFuzz, EveryStepKeepsThePagesAndDevicesInStep) {
   for (step_ = 1; step_ <= steps; ++step_) {
     Step(rng);
     if (HasFatalFailure()) return;
-    // Let the step's events be handled for a moment (workers run meanwhile).
-    for (int i = 0; i < 5; ++i) {
+    // Let the step's events be handled for a moment, about one look of the devices' threads
+    // (workers and the libraries' threads run meanwhile, so steps overlap their work).
+    for (int i = 0; i < 6; ++i) {
       backend->Pump();
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     CheckOneJobAtATime();
     if (step_ % 10 == 0 || step_ == steps) {

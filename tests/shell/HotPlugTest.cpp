@@ -88,6 +88,19 @@ class HotPlugTest : public ShellTest {
       return PageEnabled(Family::Velk) && Page(Family::Velk)->GetConnected() == 1 && !frame->JobRunning();
     });
   }
+  // Only the Velk mouse, shown; a new polling rate (2) is written and the mouse's restart does
+  // not end until its fault is cleared.
+  void StartARestartThatHangs() {
+    PlugOnly({Family::Velk});
+    ASSERT_TRUE(OpenFrame());
+    ASSERT_TRUE(VelkShowsDevice());
+    emu::FaultSet hang;
+    hang.hangRestart = true;
+    Faults(Family::Velk, hang);
+    pm::VelkModel().reportRate = 2;
+    Page(Family::Velk)->RequestCommand(static_cast<int>(pm::VelkCommand::CmdPollingRate));
+    ASSERT_TRUE(PumpUntil([&] { return pm::VelkResetPending().load() == 1 && !frame->JobRunning(); }));
+  }
   bool VelkShowsAbsence() {
     return PumpUntil([&] { return !PageEnabled(Family::Velk) && Page(Family::Velk)->GetConnected() == 0; });
   }
@@ -199,15 +212,7 @@ class HotPlugLimitTest : public HotPlugTest {
 };
 
 TEST_F(HotPlugLimitTest, ARestartThatNeverEndsIsGivenUpAndTheReturnIsAnArrival) {
-  PlugOnly({Family::Velk});
-  ASSERT_TRUE(OpenFrame());
-  ASSERT_TRUE(VelkShowsDevice());
-  emu::FaultSet hang;
-  hang.hangRestart = true;
-  Faults(Family::Velk, hang);
-  pm::VelkModel().reportRate = 2;
-  Page(Family::Velk)->RequestCommand(static_cast<int>(pm::VelkCommand::CmdPollingRate));
-  ASSERT_TRUE(PumpUntil([&] { return pm::VelkResetPending().load() == 1 && !frame->JobRunning(); }));
+  ASSERT_NO_FATAL_FAILURE(StartARestartThatHangs());
   backend->Pump();
   backend->AdvanceTime(restartLimitMs);  // the kit's clock of the headless backend
   ASSERT_TRUE(VelkShowsAbsence());
@@ -306,15 +311,7 @@ namespace {
 
 // An arrival while a Velk restart holds arrivals back is handled once the restart is over.
 TEST_F(HotPlugTest, AnArrivalDuringARestartIsHandledWhenTheRestartEnds) {
-  PlugOnly({Family::Velk});
-  ASSERT_TRUE(OpenFrame());
-  ASSERT_TRUE(VelkShowsDevice());
-  emu::FaultSet hang;
-  hang.hangRestart = true;
-  Faults(Family::Velk, hang);
-  pm::VelkModel().reportRate = 2;
-  Page(Family::Velk)->RequestCommand(static_cast<int>(pm::VelkCommand::CmdPollingRate));
-  ASSERT_TRUE(PumpUntil([&] { return pm::VelkResetPending().load() == 1 && !frame->JobRunning(); }));
+  ASSERT_NO_FATAL_FAILURE(StartARestartThatHangs());
   // The Dorn mouse arrives while the Velk mouse restarts: its arrival is held back.
   std::atomic<int> arrivals{0};
   kit::headless::HeadlessBackend* b = backend.get();
