@@ -244,6 +244,16 @@ click_element() {
   xdotool mousemove $((ex + ew / 2)) $((ey + eh / 2)) click 1
   park_pointer
 }
+# A real pointer click in the middle of the first element of a role with a name, as the tree shows
+# it now (click_role "combo box" "Device": not the label "Device" before it).
+click_role() { # role, name
+  a11y_tree || return 1
+  local line
+  line="$(grep -m1 -F "$1 \"$2\"" "$work/tree.txt" || true)"
+  [[ "$line" =~ \((-?[0-9]+),(-?[0-9]+)\ ([0-9]+)x([0-9]+)\) ]] || { echo "no $1 \"$2\": $line"; return 1; }
+  xdotool mousemove $((BASH_REMATCH[1] + BASH_REMATCH[3] / 2)) $((BASH_REMATCH[2] + BASH_REMATCH[4] / 2)) click 1
+  park_pointer
+}
 # A real pointer click in the middle of the element that follows the text $1 in the tree (a nameless
 # edit beside its label), as the tree of the program's windows shows it now.
 click_after_label() {
