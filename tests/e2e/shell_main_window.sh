@@ -49,7 +49,7 @@ click_role "combo box" "Device" || exit 1
 wait_for "the device list to open" _list_open || exit 1
 click_element "Device" "Dorn"
 wait_for "the device list to close" _list_closed || exit 1
-wait_value "Dorn" "Device" || exit 1
+wait_state selected "Device" "Dorn" || exit 1
 # Only the page area below the caption bar counts.
 _page_changed() {
   import -display "$DISPLAY" -window "$main" "$second"

@@ -319,13 +319,7 @@ count_colour() {
 settings_brightness() { convert "$1" -crop 346x600+940+100 +repage -colorspace Gray -format '%[fx:mean]' info: 2>/dev/null || echo 0; }
 
 # The ids of the visible progress boxes (544 x 394) of the program.
-progress_windows() {
-  local w
-  for w in $(xdotool search --onlyvisible --class 'halvren.exe' 2>/dev/null); do
-    xdotool getwindowgeometry "$w" 2>/dev/null | grep -q 'Geometry: 544x394' && echo "$w"
-  done
-  return 0
-}
+progress_windows() { window_of_size 544x394; }
 
 # ---- the program's file dialogs ------------------------------------------------------------------
 # The open and save dialogs (Wine's, titled "Please Seleted File" by the program): once it is shown
