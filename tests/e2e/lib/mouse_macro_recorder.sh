@@ -74,7 +74,8 @@ mouse_macro_recorder() {
   # place is kept for the stop.)
   element_place "Record" || return 1
   local rx=$((ex + ew / 2)) ry=$((ey + eh / 2))
-  press "Record"
+  # Record is clicked with the pointer, which then goes to the console, as a person's would.
+  xdotool mousemove "$rx" "$ry" click 1
   wait_no_element "Record" || return 1
   screen_shot "$shots/${lower}_macro_recorder_armed.png"
 
