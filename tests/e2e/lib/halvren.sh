@@ -67,9 +67,9 @@ only_plugged() {
 
 # ---- waiting ----------------------------------------------------------------------------------
 # Every wait polls a condition until it holds or its time-out passes, then fails naming what it
-# waited for. The time-out (seconds) is E2E_TIMEOUT (default 60: generous, since a loaded machine
+# waited for. The time-out (seconds) is E2E_TIMEOUT (default 90: generous, since a loaded machine
 # slows Wine many times over; a condition that holds ends the wait at once).
-E2E_TIMEOUT="${E2E_TIMEOUT:-60}"
+E2E_TIMEOUT="${E2E_TIMEOUT:-90}"
 
 # wait_for [-t SECONDS] "what" COMMAND [ARGS...]: runs COMMAND until it succeeds.
 wait_for() {
@@ -122,8 +122,10 @@ start_program() {
   local title
   if [[ "${1:-}" == --title ]]; then title="$2"; shift 2; else title="$(skin_text English.xml 088)"; fi
   [[ -n "$title" ]] || fail "no English *088"
-  # An instance still closing would take this start for a second one (which ends at once).
+  # An instance still closing would take this start for a second one (which ends at once): its
+  # windows, and the main window the program looks for at start (as the tool finds it), gone.
   wait_gone "the windows of an earlier Halvren to go" _any_program_window || exit 1
+  [[ ! -f "$a11y" ]] || wait_gone "the main window of an earlier Halvren to go" _main_window_class_exists || exit 1
   "$WINE" "$exe" "$@" >/dev/null 2>&1 &
   program=$!
   wait_main_window "$title" || exit 1
@@ -133,6 +135,7 @@ start_program() {
 }
 
 _any_program_window() { [[ -n "$(xdotool search --class 'halvren.exe' 2>/dev/null)" ]]; }
+_main_window_class_exists() { a11y_run "$work/before-start.txt" tree; ! grep -q '^no window of class' "$work/before-start.txt.err"; }
 
 # X Y WIDTH HEIGHT of a window.
 window_place() { eval "$(xdotool getwindowgeometry --shell "$1")"; }
