@@ -122,18 +122,19 @@ wine_job() { # job number
         echo "notbuilt $name - 0" >"$wine_queue/result.$1"; return
       fi
       (cd "$(dirname "$what")" && HALVREN_DIST="$(winpath "$top/dist")" timeout 1200 "$WINE" "$what" >"$log" 2>&1); rc=$?
-      echo "gtest $name $log $rc $((SECONDS - start))" >"$wine_queue/result.$1" ;;
+      echo "gtest $name $log $rc $((SECONDS - start)) $lane" >"$wine_queue/result.$1" ;;
     e2e:*)
       name="e2e/$(basename "$what" .sh)"; log="$logdir/$(basename "$what" .sh).e2e.log"
       timeout 600 bash "$what" >"$log" 2>&1; rc=$?
-      echo "e2e $name $log $rc $((SECONDS - start))" >"$wine_queue/result.$1" ;;
+      echo "e2e $name $log $rc $((SECONDS - start)) $lane" >"$wine_queue/result.$1" ;;
   esac
 }
 
 # A lane: its prefix (the first lane keeps build/wineprefix), display and server, then jobs.
 wine_lane() { # lane number
   (
-    if [[ "$1" -gt 0 ]]; then export HALVREN_WINEPREFIX="$top/build/wineprefix-lane$1"; fi
+    lane="$1"
+    if [[ "$lane" -gt 0 ]]; then export HALVREN_WINEPREFIX="$top/build/wineprefix-lane$lane"; fi
     source scripts/wine-env.sh
     if ! xvfb_start; then echo "lane $1: no virtual display" >"$wine_queue/lane$1.failed"; exit 1; fi
     wine_prepare
@@ -161,16 +162,16 @@ for i in "${!wine_jobs[@]}"; do
   if [[ ! -f "$wine_queue/result.$i" ]]; then
     echo "${wine_jobs[$i]#*:}: not run"; failed=$((failed + 1)); failures+=("${wine_jobs[$i]#*:} not run"); continue
   fi
-  read -r kind name log rc secs <"$wine_queue/result.$i"
+  read -r kind name log rc secs lane <"$wine_queue/result.$i"
   case "$kind" in
     notbuilt) echo "$name: not built"; failed=$((failed + 1)); failures+=("$name not built") ;;
     gtest) count_gtest "$name (wine)" "$log" "$rc" ;;
     e2e)
       if [[ $rc -eq 0 ]]; then
-        passed=$((passed + 1)); printf '%-40s passed  %4d s\n' "$name" "$secs"
+        passed=$((passed + 1)); printf '%-40s passed  %4d s  lane %s\n' "$name" "$secs" "$lane"
       else
         failed=$((failed + 1)); failures+=("$name (log: $log)")
-        printf '%-40s FAILED  %4d s\n' "$name" "$secs"; tail -n 15 "$log"
+        printf '%-40s FAILED  %4d s  lane %s\n' "$name" "$secs" "$lane"; tail -n 15 "$log"
       fi ;;
   esac
 done

@@ -61,18 +61,21 @@ int main() {
     return 1;
   }
 
+  // The tree of one window; a window that cannot be read is reported and counted.
+  int failed = 0;
+  auto read = [&failed](client::WindowHandle w, client::Element& root) {
+    std::wstring error;
+    if (client::ReadTree(w, root, error)) return true;
+    Err(L"window \"" + client::WindowTitle(w) + L"\": " + error);
+    ++failed;
+    return false;
+  };
+
   if (command == L"tree") {
-    int failed = 0;
     for (auto* w : windows) {
       Out(L"window \"" + client::WindowTitle(w) + L"\" class " + client::WindowClass(w) + L"\n");
       client::Element root;
-      std::wstring error;
-      if (!client::ReadTree(w, root, error)) {
-        Err(L"window \"" + client::WindowTitle(w) + L"\": " + error);
-        ++failed;
-        continue;
-      }
-      Out(client::Format(root));
+      if (read(w, root)) Out(client::Format(root));
     }
     std::fflush(stdout);
     return failed ? 3 : 0;
@@ -80,15 +83,9 @@ int main() {
 
   const std::vector<std::wstring> path(args.begin() + 1, args.end());
   if (command == L"get") {
-    int failed = 0;
     for (auto* w : windows) {
       client::Element root;
-      std::wstring error;
-      if (!client::ReadTree(w, root, error)) {
-        Err(L"window \"" + client::WindowTitle(w) + L"\": " + error);
-        ++failed;
-        continue;
-      }
+      if (!read(w, root)) continue;
       if (const client::Element* found = client::Find(root, path)) {
         client::Element line = *found;
         line.children.clear();

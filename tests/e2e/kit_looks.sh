@@ -54,7 +54,7 @@ echo "main window ${WIDTH}x${HEIGHT} at ${X},${Y}"
 [[ "$WIDTH" == 1310 && "$HEIGHT" == 749 ]] || { echo "unexpected size at 100 %"; exit 1; }
 
 # ---- 1. the device selector's list, open
-click_element "Device"
+click_role "combo box" "Device" || exit 1
 wait_for "the device list to open" _list_open "Device" "Dorn" || exit 1
 element_place "Device" "Dorn" || exit 1
 xdotool mousemove $((ex + ew / 2)) $((ey + eh / 2))   # over the second row: the hot look
@@ -83,7 +83,7 @@ shot "$shots/stages_before.png"
 row4_before="$(brightness "$shots/stages_before.png" "$(row_area 4)")"
 row1_before="$(brightness "$shots/stages_before.png" "$(row_area 1)")"
 stages="$(skin_text English.xml 527)"
-click_element "$stages"
+click_role "combo box" "$stages" || exit 1
 wait_for "the stage-count list to open" _list_open "$stages" "3" || exit 1
 shot "$shots/stage_count_list_open.png"
 click_element "$stages" "3"

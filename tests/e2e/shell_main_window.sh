@@ -45,11 +45,11 @@ import -display "$DISPLAY" -window "$main" "$first"
 visible_windows() { xdotool search --onlyvisible --class 'halvren.exe' 2>/dev/null | wc -l; }
 _list_open() { (( $(visible_windows) >= 2 )) && ! has_state invisible "Device" "Dorn"; }
 _list_closed() { (( $(visible_windows) == 1 )); }
-click_element "Device"
+click_role "combo box" "Device" || exit 1
 wait_for "the device list to open" _list_open || exit 1
 click_element "Device" "Dorn"
 wait_for "the device list to close" _list_closed || exit 1
-wait_value "Dorn" "Device" || exit 1
+wait_state selected "Device" "Dorn" || exit 1
 # Only the page area below the caption bar counts.
 _page_changed() {
   import -display "$DISPLAY" -window "$main" "$second"

@@ -67,9 +67,9 @@ only_plugged() {
 
 # ---- waiting ----------------------------------------------------------------------------------
 # Every wait polls a condition until it holds or its time-out passes, then fails naming what it
-# waited for. The time-out (seconds) is E2E_TIMEOUT (default 60: generous, since a loaded machine
+# waited for. The time-out (seconds) is E2E_TIMEOUT (default 90: generous, since a loaded machine
 # slows Wine many times over; a condition that holds ends the wait at once).
-E2E_TIMEOUT="${E2E_TIMEOUT:-60}"
+E2E_TIMEOUT="${E2E_TIMEOUT:-90}"
 
 # wait_for [-t SECONDS] "what" COMMAND [ARGS...]: runs COMMAND until it succeeds.
 wait_for() {
@@ -122,8 +122,10 @@ start_program() {
   local title
   if [[ "${1:-}" == --title ]]; then title="$2"; shift 2; else title="$(skin_text English.xml 088)"; fi
   [[ -n "$title" ]] || fail "no English *088"
-  # An instance still closing would take this start for a second one (which ends at once).
+  # An instance still closing would take this start for a second one (which ends at once): its
+  # windows, and the main window the program looks for at start (as the tool finds it), gone.
   wait_gone "the windows of an earlier Halvren to go" _any_program_window || exit 1
+  [[ ! -f "$a11y" ]] || wait_gone "the main window of an earlier Halvren to go" _main_window_class_exists || exit 1
   "$WINE" "$exe" "$@" >/dev/null 2>&1 &
   program=$!
   wait_main_window "$title" || exit 1
@@ -133,6 +135,7 @@ start_program() {
 }
 
 _any_program_window() { [[ -n "$(xdotool search --class 'halvren.exe' 2>/dev/null)" ]]; }
+_main_window_class_exists() { a11y_run "$work/before-start.txt" tree; ! grep -q '^no window of class' "$work/before-start.txt.err"; }
 
 # X Y WIDTH HEIGHT of a window.
 window_place() { eval "$(xdotool getwindowgeometry --shell "$1")"; }
@@ -244,6 +247,16 @@ click_element() {
   xdotool mousemove $((ex + ew / 2)) $((ey + eh / 2)) click 1
   park_pointer
 }
+# A real pointer click in the middle of the first element of a role with a name, as the tree shows
+# it now (click_role "combo box" "Device": not the label "Device" before it).
+click_role() { # role, name
+  a11y_tree || return 1
+  local line
+  line="$(grep -m1 -F "$1 \"$2\"" "$work/tree.txt" || true)"
+  [[ "$line" =~ \((-?[0-9]+),(-?[0-9]+)\ ([0-9]+)x([0-9]+)\) ]] || { echo "no $1 \"$2\": $line"; return 1; }
+  xdotool mousemove $((BASH_REMATCH[1] + BASH_REMATCH[3] / 2)) $((BASH_REMATCH[2] + BASH_REMATCH[4] / 2)) click 1
+  park_pointer
+}
 # A real pointer click in the middle of the element that follows the text $1 in the tree (a nameless
 # edit beside its label), as the tree of the program's windows shows it now.
 click_after_label() {
@@ -309,13 +322,7 @@ count_colour() {
 settings_brightness() { convert "$1" -crop 346x600+940+100 +repage -colorspace Gray -format '%[fx:mean]' info: 2>/dev/null || echo 0; }
 
 # The ids of the visible progress boxes (544 x 394) of the program.
-progress_windows() {
-  local w
-  for w in $(xdotool search --onlyvisible --class 'halvren.exe' 2>/dev/null); do
-    xdotool getwindowgeometry "$w" 2>/dev/null | grep -q 'Geometry: 544x394' && echo "$w"
-  done
-  return 0
-}
+progress_windows() { window_of_size 544x394; }
 
 # ---- the program's file dialogs ------------------------------------------------------------------
 # The open and save dialogs (Wine's, titled "Please Seleted File" by the program): once it is shown

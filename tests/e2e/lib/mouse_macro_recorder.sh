@@ -70,14 +70,19 @@ mouse_macro_recorder() {
   wait_for "the macro selected" _selected || return 1
   local before after
   before="$(text_pixels "$work/selected.png" 330x300+940+165)"
-  press "Record"
+  # (While it records, the button has another name, which tells that recording is armed: its
+  # place is kept for the stop.)
+  element_place "Record" || return 1
+  local rx=$((ex + ew / 2)) ry=$((ey + eh / 2))
+  # Record is clicked with the pointer, which then goes to the console, as a person's would.
+  xdotool mousemove "$rx" "$ry" click 1
+  wait_no_element "Record" || return 1
   screen_shot "$shots/${lower}_macro_recorder_armed.png"
 
   click_and_type_outside
 
   # Back to the record button: stop. The rows are shown.
-  element_place "Record" || return 1
-  xdotool mousemove $((ex + ew / 2)) $((ey + eh / 2))
+  xdotool mousemove "$rx" "$ry"
   # (The pointer's way back is recorded too, as a person's would be: it is not waited on.)
   sleep 0.3
   xdotool click 1

@@ -27,7 +27,6 @@ start_console() {
   local cw=""
   wait_for "the console window" _console_shown || return 1
   eval "$(xdotool getwindowgeometry --shell "$cw")"
-  console_window="$cw"
   cx=$X; cy=$Y; cwidth=$WIDTH; cheight=$HEIGHT
 }
 
@@ -57,7 +56,7 @@ click_and_type_outside() {
 # The console got the keys: Return (after the stop, not recorded) ends its line; fails otherwise.
 console_received_ab() {
   xdotool mousemove "$px" "$py" click 1
-  _console_has_keyboard() { [[ "$(xdotool getwindowfocus 2>/dev/null)" == "$console_window" ]]; }
+  _console_has_keyboard() { xdotool getwindowfocus getwindowname 2>/dev/null | grep -q 'cmd\.exe'; }
   wait_for "the console to have the keyboard" _console_has_keyboard || return 1
   xdotool key Return
   local typed
