@@ -418,8 +418,6 @@ TEST_F(AccessTest, PopupMenuIsAMenuOfItemsThatActLikeAClick) {
   EXPECT_TRUE(kit::MenuWindow::OpenMenus().empty());
 }
 
-}  // namespace
-
 // While a modal dialog is open its owner takes no input: neither a default action asked for now
 // nor one asked for before the dialog opened and run from its loop reaches the owner's controls.
 TEST_F(AccessTest, OwnerOfAnOpenModalDialogTakesNoAction) {
@@ -446,3 +444,5 @@ TEST_F(AccessTest, OwnerOfAnOpenModalDialogTakesNoAction) {
   EXPECT_TRUE(ac::DoDefaultAction(N(L"btn_go")));
   EXPECT_EQ(Types(w->seen, {L"click"}), std::vector<std::wstring>{L"click:btn_go"});
 }
+
+}  // namespace
