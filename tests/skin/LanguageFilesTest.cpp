@@ -315,17 +315,19 @@ TEST(LanguageFiles, EveryIdTheProgramLooksUpIsPresent) {
 }
 
 TEST(LanguageFiles, IdsStayInTheirRanges) {
-    // Program texts *000-*299 (plus the placeholder ids), layout texts *500-*699, the blocks of
-    // features added later *700-*999 and *410-*449 (the pages' questions and hints).
+    // Program texts *000-*299 (plus the placeholder ids), the blocks of later fixes *300-*499,
+    // layout texts *500-*699, the blocks of features added later *700-*999.
     const auto table = Table(Read("English.xml"));
     ASSERT_FALSE(table.empty());
+    const std::set<std::string> ofCode = IdsOfCode();
     for (const auto& [id, text] : table) {
         if (id == "9" || id == "39") continue;
         ASSERT_TRUE(LooksLikeProgramId(id)) << id;
         const int n = std::stoi(id.substr(1));
-        // *300-*449 and *700 on: texts of features added later, each in its own block of ids
-        // (Languages/README.md lists the blocks).
-        EXPECT_TRUE(n < 450 || (n >= 500 && n < 1000)) << id;
+        // *700 on: texts of the later pages and dialogs, each part in its own block of ids.
+        EXPECT_TRUE(n < 1000) << id;
+        // The fixes' blocks hold messages of the program only.
+        if (n >= 300 && n < 500) EXPECT_TRUE(ofCode.count(id)) << id << " is not a message of the program";
         if (n < 300) {
             // Only ids the program knows belong to its range; layouts take theirs from *500 on.
             const bool known = std::find(kProgramIds.begin(), kProgramIds.end(), id) != kProgramIds.end();
