@@ -556,7 +556,7 @@ TEST_P(BrisaDriverPageTest, AnotherDevicesRemovalLeavesTheHostBytesAsTheyWere) {
   ASSERT_NE(bytes, std::vector<std::uint8_t>(4, 0));
   for (Family other : {Family::Velk, Family::Dorn, Family::Tarn, Family::Brisa}) {
     SCOPED_TRACE(halvren::device::Info(other).tag);
-    const emu::DeviceFiles otherFiles(stateDir, Emu(other));
+    const emu::DeviceFiles otherFiles(stateDir, EmuFamily(other));
     ASSERT_TRUE(otherFiles.SetPlugged(true));
     backend->Pump();
     ASSERT_TRUE(Settle());

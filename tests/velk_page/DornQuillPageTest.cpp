@@ -274,7 +274,7 @@ TEST_P(DialogEditsTheShownTable, AChoiceIsCheckedAgainstAndWrittenToTheShownTabl
   EXPECT_EQ(backend->ModalRuns(L"KeyEdit_" + tag), 1);
   EXPECT_EQ(boxes, 0) << "the left button is on button 1 of the shown table";
   const emu::Image after = DeviceImage();
-  const std::size_t at = emu::KeyEntryAt(Emu(c.family), c.table, 1);
+  const std::size_t at = emu::KeyEntryAt(EmuFamily(c.family), c.table, 1);
   EXPECT_EQ((std::array<std::uint8_t, 4>{after[at], after[at + 1], after[at + 2], after[at + 3]}),
             (std::array<std::uint8_t, 4>{1, 4, 0, 0}))
       << "the middle button on button 2 of table " << c.table;

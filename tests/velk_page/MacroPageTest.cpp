@@ -29,7 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace mc = halvren::macro;
 
-constexpr unsigned kVkA = 0x41, kVkB = 0x42;
+constexpr unsigned kVkKeyA = 0x41, kVkKeyB = 0x42;
 namespace hl = kit::headless;
 using mc::pages::MacroListUI;
 
@@ -481,7 +481,7 @@ TEST_P(MacroTabCommands, EveryLibraryAndEditorCommandReachesTheGroupFile) {
   // Insert: a key press (A), a delay of 120 ms, a left click.
   auto* insert = FindAs<kit::Combo>(N(L"macro_insert_combo"));
   NextDialog([&](kit::Window& w) {
-    hl::PressKey(hl::WindowOf(w.FindControl(N(L"btn_ok"))), kVkA);
+    hl::PressKey(hl::WindowOf(w.FindControl(N(L"btn_ok"))), kVkKeyA);
     EXPECT_EQ(w.FindControl(N(L"result_value"))->GetText(), L"A");
     hl::Click(w.FindControl(N(L"btn_ok")));
   });
@@ -509,7 +509,7 @@ TEST_P(MacroTabCommands, EveryLibraryAndEditorCommandReachesTheGroupFile) {
   ASSERT_TRUE(Menu(Content(), 1, L"menu_Content_Edit"));
   NextDialog([&](kit::Window& w) {
     EXPECT_EQ(w.FindControl(N(L"result_value"))->GetText(), L"A");
-    hl::PressKey(hl::WindowOf(w.FindControl(N(L"btn_ok"))), kVkB);
+    hl::PressKey(hl::WindowOf(w.FindControl(N(L"btn_ok"))), kVkKeyB);
     hl::Click(w.FindControl(N(L"btn_ok")));
   });
   ASSERT_TRUE(Menu(Content(), 0, L"menu_Content_Edit"));
