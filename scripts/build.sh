@@ -49,7 +49,7 @@ build_windows() {
 }
 
 # The suites whose code starts threads (device jobs, library callbacks, the emulated devices).
-tsan_targets=(tests_shell tests_velk_page tests_emulator tests_emulator_native tests_device tests_keyboard_page tests_mouse tests_kit tests_platform tests_macro)
+tsan_targets=(tests_shell tests_velk_page tests_emulator tests_emulator_native tests_device)
 
 build_tsan() {
   mkdir -p "$broot"

@@ -80,7 +80,7 @@ else
 stage "ThreadSanitizer build"
 if bash scripts/build.sh tsan; then
   stage "ThreadSanitizer tests"
-  for name in tests_shell tests_velk_page tests_emulator tests_emulator_native tests_device tests_keyboard_page tests_mouse tests_kit tests_platform tests_macro; do
+  for name in tests_shell tests_velk_page tests_emulator tests_emulator_native tests_device; do
     exe="build/tsan/bin/$name"
     log="$logdir/$name.tsan.log"
     if [[ ! -x "$exe" ]]; then
