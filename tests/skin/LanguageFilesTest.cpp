@@ -327,7 +327,9 @@ TEST(LanguageFiles, IdsStayInTheirRanges) {
         // *700 on: texts of the later pages and dialogs, each part in its own block of ids.
         EXPECT_TRUE(n < 1000) << id;
         // The fixes' blocks hold messages of the program only.
-        if (n >= 300 && n < 500) EXPECT_TRUE(ofCode.count(id)) << id << " is not a message of the program";
+        if (n >= 300 && n < 500) {
+            EXPECT_TRUE(ofCode.count(id)) << id << " is not a message of the program";
+        }
         if (n < 300) {
             // Only ids the program knows belong to its range; layouts take theirs from *500 on.
             const bool known = std::find(kProgramIds.begin(), kProgramIds.end(), id) != kProgramIds.end();
