@@ -325,9 +325,10 @@ TEST(LanguageFiles, IdsStayInTheirRanges) {
         ASSERT_TRUE(LooksLikeProgramId(id)) << id;
         const int n = std::stoi(id.substr(1));
         // *700 on: texts of the later pages and dialogs, each part in its own block of ids.
-        EXPECT_TRUE(n < 1000) << id;
-        // The fixes' blocks hold messages of the program only.
-        if (n >= 300 && n < 500) {
+        EXPECT_TRUE(n < 450 || (n >= 500 && n < 1000)) << id;
+        // The fixes' blocks hold messages of the program only (*410-*449, the pages' questions
+        // and the button dialog's hints, also texts of layouts).
+        if (n >= 300 && n < 410) {
             EXPECT_TRUE(ofCode.count(id)) << id << " is not a message of the program";
         }
         if (n < 300) {
