@@ -606,7 +606,10 @@ TEST_F(KeyboardPageTest, AnImageTheKeyboardRefusesEndsInThePagesMessage) {
     ASSERT_TRUE(ClickOn(c.button));
     ASSERT_TRUE(backend->PumpUntil([&] { return !messages.empty(); }, std::chrono::seconds(10)));
     ASSERT_TRUE(backend->PumpUntil([&] { return !page->Connecting() && !frame->JobRunning(); }, std::chrono::seconds(20)));
-    EXPECT_EQ(messages, (std::vector<std::wstring>{Text(L"*083")}));
+    // A reset asks first (answered OK); the refusal is the one message after it.
+    std::vector<std::wstring> expected{Text(L"*083")};
+    if (std::wstring_view(c.button) == L"reset_data_Tarn") expected.insert(expected.begin(), Text(L"*411"));
+    EXPECT_EQ(messages, expected);
     EXPECT_FALSE(fs::exists(target)) << "a failed save leaves no file";
     ASSERT_TRUE(emu::StoreFaults(Files(Family::Tarn), {}));
     ASSERT_TRUE(Settle());
@@ -856,7 +859,7 @@ TEST_F(KeyboardPageTest, TheReadAfterAResetKeepsThePageDisabledUntilItIsOver) {
   EXPECT_FALSE(ClickOn(L"reset_data_Tarn")) << "a second click while the keyboard is read";
   EXPECT_FALSE(ClickOn(L"KB_3B")) << "an edit the read would replace";
   EXPECT_TRUE(backend->PumpUntil([&] { return !page->Connecting() && RootEnabled(); }, std::chrono::seconds(20)));
-  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(messages, std::vector<std::wstring>{Text(L"*411")}) << "only the reset's question";
 }
 
 }  // namespace
