@@ -229,12 +229,24 @@ void DevicePage::OfferDefaultsAfterImport(const std::filesystem::path& file, std
   DevicePage* self = this;
   AskUserLater(kImportUnusableText, {file.filename().wstring()}, [self, restore = std::move(restore)](bool ok) {
     if (ok && self->connected_.load() == 1) {
-      restore();
+      // The question can be answered before the read that found the device unusable has ended;
+      // the restore is a command, which the main window would drop while that read runs.
+      self->WhenIdle(std::move(restore));
       return;
     }
     self->connected_ = 0;
     self->RefreshAll();
   });
+}
+
+void DevicePage::WhenIdle(std::function<void()> task, int tries) {
+  const bool busy = connecting_ || awaitingRestart_ || (frame_ != nullptr && frame_->JobRunning());
+  if (busy && tries > 0) {
+    DevicePage* self = this;
+    PostToUi([self, task = std::move(task), tries]() mutable { self->WhenIdle(std::move(task), tries - 1); });
+    return;
+  }
+  task();
 }
 
 bool DevicePage::AskUser(const std::wstring& text, const std::vector<std::wstring>& values) {

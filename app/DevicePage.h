@@ -155,6 +155,9 @@ class DevicePage : public kit::Container, public kit::INotifyUI, public kit::IDi
   // `restore` (the family's restore of default profile 1); otherwise the page shows the device as
   // absent until it is read again. Thread-safe.
   void OfferDefaultsAfterImport(const std::filesystem::path& file, std::function<void()> restore);
+  // UI thread: runs `task` once the page is neither read nor restarting and no job runs (asked
+  // again from the queue, at most `tries` times; then it runs all the same).
+  void WhenIdle(std::function<void()> task, int tries = 100000);
 
   // UI thread: the main window dropped this page's request (another job ran, or the page was being
   // read). The page had already changed its model: the user is told the change was not written,
