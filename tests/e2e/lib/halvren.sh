@@ -423,6 +423,7 @@ type_shot_count() {
   xdotool key ctrl+a BackSpace
   xdotool type --delay 80 "$1"
   xdotool key Tab
+}
 
 # The Linux path of a folder of the Wine user named by a Windows environment variable, e.g.
 # user_folder LOCALAPPDATA -> .../drive_c/users/<name>/AppData/Local
