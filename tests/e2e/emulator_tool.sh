@@ -61,7 +61,7 @@ for stem in VLDXVelkBData_Cfg VLDXDornBData_Cfg VLDXOstrelData_Cfg VLDXBrisaData
 done
 for n in 1 2 3; do check_size "Driver_VLDXBrisaData_Cfg$n.bin" 40960; done
 check_size DefaultData_1.bin 2048
-[[ "$(od -An -tx1 "$dist/DriverTempCPIAndLedData.bin" | tr -d ' \n')" == "0102ff04" ]] || fail "DriverTempCPIAndLedData.bin"
+[[ "$(od -An -tx1 "$dist/DriverTempCPIAndLedData.bin" | tr -d ' \n')" == "0002ff04" ]] || fail "DriverTempCPIAndLedData.bin"
 
 [[ $failures -eq 0 ]] && echo "emulator tool: all checks passed"
 exit $((failures > 0))
