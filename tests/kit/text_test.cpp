@@ -1,4 +1,5 @@
 // The text table and language files: lookup at draw time, language switches, faulty files.
+#include "tests/support/HugeFile.h"
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -111,7 +112,7 @@ TEST_F(KitTest, AFileLongerThanTheKitReadsIsRefusedUnread) {
   const std::filesystem::path file =
       std::filesystem::temp_directory_path() / ("halvren-kit-huge-" + std::to_string(std::random_device{}()) + ".xml");
   std::ofstream(file, std::ios::binary) << "<Language><Text id=\"*088\" value=\"Huge\"/></Language>";
-  std::filesystem::resize_file(file, std::uintmax_t{1} << 42);
+  std::filesystem::resize_file(file, halvren::testsupport::kHugeFileBytes);
   kit::TextTable table;
   table.Set(L"*088", L"Halvren");
   kit::XmlError error;

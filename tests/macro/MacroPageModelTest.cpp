@@ -1,5 +1,6 @@
 // The library commands of the macro pages and the editor's rows, with the files they leave on
 // disk compared byte for byte with what the file code writes for the expected library.
+#include <cctype>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -203,7 +204,16 @@ TEST_F(MacroPageModelTest, GroupNamesDifferingOnlyByCaseAreOneGroup) {
   ASSERT_EQ(library.groups[L"Games.hex"].size(), 2u);
   EXPECT_EQ(ReadAll(GroupPath("Games.hex")),
             FileOf({{L"Jump", {0x82, 0x2C, 0x02, 0x2C, 0xFC, 0x00}}, {L"Duck", {0x82, 0xE0, 0x02, 0xE0, 0xFC, 0x00}}}));
-  EXPECT_FALSE(std::filesystem::exists(GroupPath("GAMES.HEX")));
+  // One file of that name in the group folder, spelled as before (the listing, because a file
+  // system that ignores case finds "GAMES.HEX" as Games.hex).
+  std::vector<std::string> spellings;
+  for (const auto& entry : std::filesystem::directory_iterator(GroupPath("Games.hex").parent_path())) {
+    std::string name = entry.path().filename().string();
+    std::string lower = name;
+    for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    if (lower == "games.hex") spellings.push_back(name);
+  }
+  EXPECT_EQ(spellings, std::vector<std::string>{"Games.hex"});
   EXPECT_EQ(library.groups.count(L"GAMES.HEX"), 0u);
 }
 

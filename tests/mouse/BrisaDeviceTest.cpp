@@ -1,6 +1,7 @@
 // The Brisa and Brisa_Driver models and their library layer against the two emulated mice,
 // through the program's library manager. Edits go to the library's working copy; the emulated
 // device's memory is compared byte for byte before and after the commit.
+#include "tests/support/HugeFile.h"
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -377,7 +378,7 @@ TEST(BrisaSideFile, IsReadFromTheMacroFolderThenTheProgramFolderElseDefaults) {
   // A huge (sparse) side file counts as none and is not read.
   WriteBytes(program / kDriverSideFileName, {0x05, 0x06, 0x07, 0x08});
   std::ofstream(macros / kDriverSideFileName, std::ios::binary).close();
-  fs::resize_file(macros / kDriverSideFileName, std::uintmax_t{1} << 42);
+  fs::resize_file(macros / kDriverSideFileName, halvren::testsupport::kHugeFileBytes);
   EXPECT_EQ(ReadDriverSideFile(macros, program).bytes, (std::array<std::uint8_t, 4>{0x05, 0x06, 0x07, 0x08}));
   fs::remove(macros / kDriverSideFileName);
   // Written whole into the macro folder, which is made when it is missing; nothing is left beside it.

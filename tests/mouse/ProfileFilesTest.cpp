@@ -1,4 +1,6 @@
 // Whole-file reading and the replace-whole-or-nothing writing of image files.
+#include "tests/support/HugeFile.h"
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -76,10 +78,10 @@ TEST_F(MouseProfileFilesTest, ReadingAMissingFileFailsAndAnEmptyFileIsEmpty) {
 // for it: a huge sparse file neither costs its length in memory nor ends in a failed allocation.
 TEST_F(MouseProfileFilesTest, AFileLongerThanTheImageIsRefusedFromItsLengthAlone) {
   using halvren::device::Family;
-  const std::uintmax_t kHuge = std::uintmax_t{1} << 42;  // 4 TiB, sparse: no block is written
+  const std::uintmax_t kHuge = halvren::testsupport::kHugeFileBytes;  // sparse: no block is written
   for (const Family family : {Family::Velk, Family::Brisa_Driver, Family::Tarn}) {
     const std::size_t imageBytes = halvren::device::ImageOf(family).imageBytes;
-    for (const std::uintmax_t length : {std::uintmax_t{imageBytes} + 1, std::uintmax_t{1} << 30, kHuge}) {
+    for (const std::uintmax_t length : {std::uintmax_t{imageBytes} + 1, std::min(std::uintmax_t{1} << 30, kHuge), kHuge}) {
       SCOPED_TRACE(std::to_string(static_cast<int>(family)) + " " + std::to_string(length));
       const fs::path file = dir / "long.bin";
       std::ofstream(file, std::ios::binary).close();
