@@ -195,13 +195,15 @@ bool CDialogKeySetting::EditKey(kb::MapKind kind, const std::wstring& name) {
 }
 
 void CDialogKeySetting::OpenMacroWindow() {
-  // The window shows the library file: the keyboard's own macros join it first.
+  // The window shows the library file: the keyboard's own macros join it first. The list is
+  // read from the file again before, so that writing it back never drops a macro the file holds.
   halvren::macro::MacroLibrary& library = halvren::macro::ProcessMacroLibrary(halvren::macro::MacroFamily::Tarn);
+  halvren::macro::MacroPaths paths;
+  paths.base = halvren::macro::PathFromWide(app::MacroLibraryFolder());
+  paths.programFolder = halvren::macro::PathFromWide(app::ProgramFolderPath());
+  const auto& format = halvren::macro::FormatOf(halvren::macro::MacroFamily::Tarn);
+  halvren::macro::LoadLibraryFile(library, app::MacroLibraryFolder() + std::wstring(format.libraryFile), true, paths);
   if (kb::AddKeyboardMacrosToLibrary(model_.macroSlots, library)) {
-    halvren::macro::MacroPaths paths;
-    paths.base = halvren::macro::PathFromWide(app::MacroLibraryFolder());
-    paths.programFolder = halvren::macro::PathFromWide(app::ProgramFolderPath());
-    const auto& format = halvren::macro::FormatOf(halvren::macro::MacroFamily::Tarn);
     if (!halvren::macro::SaveLibraryFile(library.records, format.libraryFile, true, paths, format.dataBytes,
                                          format.nameBytes)) {
       TellUser(kb::text::kKeyboardMacrosNotSaved);

@@ -99,12 +99,12 @@ _row4_dimmed() {
 }
 wait_for "stage row 4 to look disabled" _row4_dimmed || { echo "row 4: $row4_before -> $row4_after"; exit 1; }
 echo "stage row 1 brightness: $row1_before -> $row1_after; row 4: $row4_before -> $row4_after"
-less_than "$row4_after" "$(awk -v b="$row1_after" 'BEGIN { print b * 0.8 }')" || { echo "stage row 4 is not dimmer than row 1"; exit 1; }
 awk -v a="$row1_after" -v b="$row1_before" 'BEGIN { d = a - b; if (d < 0) d = -d; exit !(d < 0.02) }' \
   || { echo "stage row 1 changed its look"; exit 1; }
+# Rows 5 to 7 are beyond the count too: out of reach. (Their look is not compared by brightness:
+# a row's brightness also follows its slider's filled part; row 4 above shows the dimming.)
 for n in 5 6 7; do
-  b="$(brightness "$shots/stages_dimmed.png" "$(row_area "$n")")"
-  less_than "$b" "$(awk -v x="$row1_after" 'BEGIN { print x * 0.8 }')" || { echo "stage row $n does not look disabled"; exit 1; }
+  wait_unavailable "DPI stage $n" || exit 1
 done
 kill_halvren
 program=""
@@ -149,5 +149,5 @@ echo "pixel at the third stage's disc: $px"
 b4="$(brightness "$shots/velk_page_150.png" "975x48+938+$((237 + 60 * 3))")"
 b1="$(brightness "$shots/velk_page_150.png" "975x48+938+237")"
 echo "stage rows at 150 %: row 1 $b1, row 4 $b4"
-less_than "$b4" "$(awk -v x="$b1" 'BEGIN { print x * 0.8 }')" || { echo "row 4 is not dimmed at 150 %"; exit 1; }
+less_than "$b4" "$(awk -v x="$row4_before" 'BEGIN { print x * 0.8 }')" || { echo "row 4 is not dimmed at 150 %"; exit 1; }
 echo "ok"
