@@ -260,12 +260,12 @@ void MainFrame::MarkConnectedDevices() {
     // The mark is a text id looked up when drawn, so it follows the language.
     constexpr const wchar_t* kConnectedMark = L"*301";
     const std::wstring mark = L"%{" + std::wstring(kConnectedMark) + L"}";
-    const std::wstring text = deviceItemTexts_[static_cast<std::size_t>(i)] + (connected ? L" " + mark : L"");
+    // The entry keeps the device's name (what automation and the selector's value show); the mark
+    // is its tooltip, which screen readers read as its description.
     kit::ListLabelElement* item = combo->GetItem(i);
-    if (item->GetText() != text) item->SetText(text);
-    // Screen readers and automation keep finding the entry by the device's name; the mark is its
-    // description.
-    item->SetAccessibleName(deviceItemTexts_[static_cast<std::size_t>(i)]);
+    const std::wstring& name = deviceItemTexts_[static_cast<std::size_t>(i)];
+    if (item->GetText() != name) item->SetText(name);
+    item->SetAccessibleName(name);
     item->SetToolTip(connected ? mark : L"");
   }
   combo->Invalidate();

@@ -393,13 +393,12 @@ TEST_P(ShellStartTest, ShowsAConnectedDeviceAndMarksTheConnectedOnes) {
   EXPECT_EQ(tabs->GetItemAt(tabs->GetCurSel()), static_cast<kit::Control*>(Page(c.shown)));
   ASSERT_NE(combo->GetItem(combo->GetCurSel()), nullptr);
   EXPECT_EQ(combo->GetItem(combo->GetCurSel())->GetUserData(), kit::FromUtf8(std::string(dev::Info(c.shown).tag)));
-  const std::wstring mark = L" " + kit::TextTable::Global().Get(L"*301");
+  const std::wstring mark = kit::TextTable::Global().Get(L"*301");
   auto marked = [&](Family f) {
     for (int i = 0; i < combo->GetCount(); ++i) {
       kit::ListLabelElement* item = combo->GetItem(i);
       if (item->GetUserData() != kit::FromUtf8(std::string(dev::Info(f).tag))) continue;
-      const std::wstring shown = kit::TextTable::Global().Translate(item->GetText());
-      return shown.size() > mark.size() && shown.compare(shown.size() - mark.size(), mark.size(), mark) == 0;
+      return kit::TextTable::Global().Translate(item->GetToolTip()) == mark;
     }
     ADD_FAILURE() << "no selector item for " << dev::Info(f).tag;
     return false;
