@@ -74,14 +74,7 @@ void CDialogKeySetting::OnPageBuilt() {
   }
   model_ = defaults_;
   kb::Relabel(model_, app::ProgramTexts());
-  // The keyboard's macro library (a file that cannot be read leaves it empty).
-  halvren::macro::MacroPaths paths;
-  paths.base = halvren::macro::PathFromWide(app::MacroLibraryFolder());
-  paths.programFolder = halvren::macro::PathFromWide(app::ProgramFolderPath());
-  const auto& format = halvren::macro::FormatOf(halvren::macro::MacroFamily::Tarn);
-  const std::wstring library = app::MacroLibraryFolder() + std::wstring(format.libraryFile);
-  halvren::macro::LoadLibraryFile(halvren::macro::ProcessMacroLibrary(halvren::macro::MacroFamily::Tarn), library, true,
-                                  paths);
+  LoadMacroLibrary();
   ShowLighting();
 }
 
@@ -195,16 +188,14 @@ bool CDialogKeySetting::EditKey(kb::MapKind kind, const std::wstring& name) {
 }
 
 void CDialogKeySetting::OpenMacroWindow() {
-  // The window shows the library file: the keyboard's own macros join it first. The list is
-  // read from the file again before, so that writing it back never drops a macro the file holds.
+  // The window shows the library file: the keyboard's own macros join it first. The file is read
+  // again before (another program, the macro tool, may have changed it), so that writing it back
+  // never drops a macro it holds.
   halvren::macro::MacroLibrary& library = halvren::macro::ProcessMacroLibrary(halvren::macro::MacroFamily::Tarn);
-  halvren::macro::MacroPaths paths;
-  paths.base = halvren::macro::PathFromWide(app::MacroLibraryFolder());
-  paths.programFolder = halvren::macro::PathFromWide(app::ProgramFolderPath());
-  const auto& format = halvren::macro::FormatOf(halvren::macro::MacroFamily::Tarn);
-  halvren::macro::LoadLibraryFile(library, app::MacroLibraryFolder() + std::wstring(format.libraryFile), true, paths);
+  LoadMacroLibrary();
   if (kb::AddKeyboardMacrosToLibrary(model_.macroSlots, library)) {
-    if (!halvren::macro::SaveLibraryFile(library.records, format.libraryFile, true, paths, format.dataBytes,
+    const auto& format = halvren::macro::FormatOf(halvren::macro::MacroFamily::Tarn);
+    if (!halvren::macro::SaveLibraryFile(library.records, format.libraryFile, true, MacroFolderPaths(), format.dataBytes,
                                          format.nameBytes)) {
       TellUser(kb::text::kKeyboardMacrosNotSaved);
     }
@@ -215,6 +206,21 @@ void CDialogKeySetting::OpenMacroWindow() {
     window.Run();
   }
   FollowLibrary();
+}
+
+halvren::macro::MacroPaths CDialogKeySetting::MacroFolderPaths() {
+  halvren::macro::MacroPaths paths;
+  paths.base = halvren::macro::PathFromWide(app::MacroLibraryFolder());
+  paths.programFolder = halvren::macro::PathFromWide(app::ProgramFolderPath());
+  return paths;
+}
+
+// The keyboard's library file in the macro folder, or the one beside the program until the user
+// has saved one. A file that cannot be read leaves the library as it is.
+void CDialogKeySetting::LoadMacroLibrary() {
+  const auto& format = halvren::macro::FormatOf(halvren::macro::MacroFamily::Tarn);
+  halvren::macro::LoadLibraryFile(halvren::macro::ProcessMacroLibrary(halvren::macro::MacroFamily::Tarn),
+                                  format.libraryFile, false, MacroFolderPaths());
 }
 
 void CDialogKeySetting::FollowLibrary() {

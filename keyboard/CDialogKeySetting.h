@@ -24,6 +24,7 @@
 
 #include "app/DevicePage.h"
 #include "keyboard/KeyboardModel.h"
+#include "macro/MacroFiles.h"
 
 struct FreshKeyboardModel : app::FreshModel {
   explicit FreshKeyboardModel(halvren::keyboard::KeyboardModel read) : model(std::move(read)) {}
@@ -65,6 +66,8 @@ class CDialogKeySetting : public app::DevicePage {
   // The macro slots follow the library after it was edited (a slot whose macro is still there by
   // name gets its data).
   void FollowLibrary();
+  void LoadMacroLibrary();
+  static halvren::macro::MacroPaths MacroFolderPaths();
 
   halvren::keyboard::KeyboardModel defaults_;  // built before any read; read-only afterwards
   halvren::keyboard::KeyboardModel model_;

@@ -69,26 +69,47 @@ std::string NewOwnerText() {
     return std::to_string(CurrentProcessId()) + " " + std::to_string(salt) + "-" + std::to_string(++holds) + "\n";
 }
 
-// True when the lock's holder has ended, or the lock names nobody and is older than a few
-// seconds (its holder ended between making the folder and naming itself).
-bool LockIsAbandoned(const fs::path& lock) {
+// The name in a lock ("" when there is none, or it is not written whole yet).
+std::string OwnerOf(const fs::path& lock) {
     std::vector<std::uint8_t> bytes;
-    if (ReadFileBytes(lock / kOwnerFile, bytes)) {
-        const std::string text(bytes.begin(), bytes.end());
+    if (!ReadFileBytes(lock / kOwnerFile, bytes)) return {};
+    std::string text(bytes.begin(), bytes.end());
+    return !text.empty() && text.back() == '\n' ? text : std::string();
+}
+
+// True when the lock's holder (named `owner`) has ended, or the lock names nobody and is older
+// than a few seconds (its holder ended between making the folder and naming itself).
+bool LockIsAbandoned(const fs::path& lock, const std::string& owner) {
+    if (!owner.empty()) {
         char* end = nullptr;
-        const unsigned long pid = std::strtoul(text.c_str(), &end, 10);
-        // A name not written whole yet counts as none.
-        if (!text.empty() && text.back() == '\n' && end != text.c_str() && pid != 0) return !ProcessAlive(pid);
+        const unsigned long pid = std::strtoul(owner.c_str(), &end, 10);
+        if (end != owner.c_str() && pid != 0) return !ProcessAlive(pid);
     }
     std::error_code ec;
     const auto stamp = fs::last_write_time(lock, ec);
     return !ec && fs::file_time_type::clock::now() - stamp > std::chrono::seconds(5);
 }
 
-void BreakLock(const fs::path& lock) {
+// Removes a lock that `owner` holds ("" for one that names nobody). On Windows a file that another
+// process has open at that moment (a waiter reading the name) cannot be removed, so each step is
+// tried again for a while: a lock left behind by a live holder would shut every other caller out.
+// A lock that meanwhile names someone else is theirs and stays.
+void BreakLock(const fs::path& lock, const std::string& owner) {
+    using namespace std::chrono;
+    const auto until = steady_clock::now() + seconds(2);
     std::error_code ec;
-    fs::remove(lock / kOwnerFile, ec);
-    fs::remove(lock, ec);
+    if (!owner.empty()) {
+        while (OwnerOf(lock) == owner) {
+            if (fs::remove(lock / kOwnerFile, ec) || steady_clock::now() > until) break;
+            std::this_thread::sleep_for(milliseconds(1));
+        }
+        if (OwnerOf(lock) == owner) return;
+    }
+    // The folder, while it names nobody (a taker names itself right after making it).
+    while (fs::exists(lock, ec) && !fs::exists(lock / kOwnerFile, ec)) {
+        if (fs::remove(lock, ec) || steady_clock::now() > until) return;
+        std::this_thread::sleep_for(milliseconds(1));
+    }
 }
 
 std::string Trim(std::string s) {
@@ -182,8 +203,10 @@ bool DeviceFiles::Lock(bool createFolder) const {
                 out << owner;
                 if (!out.flush()) {
                     out.close();
-                    BreakLock(lock);
-                    return false;
+                    fs::remove(lock / kOwnerFile, ec);
+                    BreakLock(lock, std::string());
+                    if (steady_clock::now() - start > lockWait_) return false;
+                    continue;
                 }
             }
             holding_ = owner;
@@ -195,8 +218,8 @@ bool DeviceFiles::Lock(bool createFolder) const {
             if (!createFolder || !fs::create_directories(dir_, ec)) return false;
             continue;
         }
-        if (LockIsAbandoned(lock)) {
-            BreakLock(lock);
+        if (const std::string owner = OwnerOf(lock); LockIsAbandoned(lock, owner)) {
+            BreakLock(lock, owner);
             continue;
         }
         if (steady_clock::now() - start > lockWait_) return false;
@@ -207,9 +230,8 @@ bool DeviceFiles::Lock(bool createFolder) const {
 void DeviceFiles::Unlock() const {
     if (holding_.empty()) return;
     const fs::path lock = File(".lock");
-    std::vector<std::uint8_t> bytes;
     // Only the holder's own lock goes; one broken and taken by another is left to it.
-    if (ReadFileBytes(lock / kOwnerFile, bytes) && std::string(bytes.begin(), bytes.end()) == holding_) BreakLock(lock);
+    BreakLock(lock, holding_);
     holding_.clear();
 }
 

@@ -113,10 +113,10 @@ class KeyboardPageTest : public ::testing::Test {
       ASSERT_TRUE(Files(family).SetPlugged(family == Family::Tarn));
     }
     static_cast<platform::ScriptedFileDialogs&>(platform::SystemFileDialogs()).Clear();
-    // The keyboard library holds one macro that is not on the keyboard.
-    auto& library = halvren::macro::ProcessMacroLibrary(halvren::macro::MacroFamily::Tarn);
-    library.records.clear();
-    library.records.push_back(std::make_unique<halvren::macro::MacroRecord>(halvren::macro::MacroRecord{L"Wave", kWaveData, -1}));
+    // The keyboard library file in the macro folder holds one macro that is not on the keyboard;
+    // the page reads it from there.
+    halvren::macro::ProcessMacroLibrary(halvren::macro::MacroFamily::Tarn).records.clear();
+    ASSERT_TRUE(WriteLibraryFile({L"Wave"}));
 
     backend = std::make_unique<kit::headless::HeadlessBackend>();
     g_backend = backend.get();
@@ -170,6 +170,17 @@ class KeyboardPageTest : public ::testing::Test {
     }
     if (page == nullptr) return false;
     return Settle();
+  }
+  // The keyboard's library file in the macro folder: macros of these names, each holding Wave's rows.
+  bool WriteLibraryFile(const std::vector<std::wstring>& names) const {
+    const auto& format = halvren::macro::FormatOf(halvren::macro::MacroFamily::Tarn);
+    halvren::macro::MacroList file;
+    for (const std::wstring& name : names) {
+      file.push_back(std::make_unique<halvren::macro::MacroRecord>(halvren::macro::MacroRecord{name, kWaveData, -1}));
+    }
+    fs::create_directories(root / "Norvela_MacroBin");
+    return halvren::macro::SaveLibraryFile(file, root / "Norvela_MacroBin" / "MacroKeyBoardData_Brisa.hex",
+                                           format.dataBytes, format.nameBytes);
   }
   bool RootEnabled() const { return page != nullptr && page->GetRoot() != nullptr && page->GetRoot()->IsEnabled(); }
   bool Settle() {
@@ -709,11 +720,9 @@ TEST_F(KeyboardPageTest, TheMacroWindowInsertsKeyboardRows) {
 }
 
 TEST_F(KeyboardPageTest, ASeventhMacroIsRefusedInTheDialog) {
-  auto& library = halvren::macro::ProcessMacroLibrary(halvren::macro::MacroFamily::Tarn);
-  for (int i = 0; i < 6; ++i) {
-    library.records.push_back(std::make_unique<halvren::macro::MacroRecord>(
-        halvren::macro::MacroRecord{L"M" + std::to_wstring(i), kWaveData, -1}));
-  }
+  std::vector<std::wstring> names{L"Wave"};
+  for (int i = 0; i < 6; ++i) names.push_back(L"M" + std::to_wstring(i));
+  ASSERT_TRUE(WriteLibraryFile(names));
   ASSERT_TRUE(OpenPage());
   RecordMessages();
   // Slots 1 and 2 hold the keyboard's two macros, which no key uses: four new macros take the

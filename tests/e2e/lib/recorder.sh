@@ -73,7 +73,10 @@ macro_events() {
   local shown
   shown="$("$WINE" "$macrotool" show "$1" "$("$WINE" winepath -w "$2" 2>/dev/null </dev/null | tr -d '\r')" 2>&1 </dev/null | tr -d '\r')"
   echo "$shown"
-  events="$(echo "$shown" | sed -n "/\"$3\"/,\$p" | { grep '^   ' || true; } | { grep -v 'delay' || true; } | sed 's/^ *//' | tr '\n' ',')"
-  delays="$(echo "$shown" | sed -n "/\"$3\"/,\$p" | grep -c '^   delay [0-9]* ms' || true)"
+  # The named macro's rows: from its heading to the next macro's.
+  local rows
+  rows="$(echo "$shown" | awk -v name="\"$3\"" '/^[0-9]+\. "/ { inside = index($0, name) > 0; next } inside')"
+  events="$(echo "$rows" | { grep '^   ' || true; } | { grep -v 'delay' || true; } | sed 's/^ *//' | tr '\n' ',')"
+  delays="$(echo "$rows" | grep -c '^   delay [0-9]* ms' || true)"
   echo "events: $events delays: $delays"
 }
