@@ -14,14 +14,14 @@ void PostJobEnd(const DeviceJob& job) {
 }  // namespace
 
 void ConnectAllJob(DeviceJob job) {
-  for (DevicePage* page : {job.tarn, job.brisa, job.brisaDriver, job.velk, job.dorn, job.quill}) {
+  for (DevicePage* page : job.pages) {
     if (page != nullptr) page->ConnectDevice();
   }
   PostJobEnd(job);
 }
 
 void RunCommandJob(DeviceJob job) {
-  for (DevicePage* page : {job.tarn, job.brisa, job.brisaDriver, job.velk, job.dorn, job.quill}) {
+  for (DevicePage* page : job.pages) {
     if (page != nullptr) {
       page->RunDeviceCommand(job.param);
       break;

@@ -1,28 +1,24 @@
 // The record handed to a device worker thread and the two job bodies.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstddef>
 
+#include "device/Families.h"
 #include "kit/Backend.h"
 
 namespace app {
 
 class DevicePage;
 
-// Which pages a job carries: 0 all six (connect-all), 1 to 6 one family's command.
-enum class JobMode : int { ConnectAll = 0, Tarn = 1, Brisa = 2, Brisa_Driver = 3, Velk = 4, Dorn = 5, Quill = 6 };
-
 struct DeviceJob {
   kit::NativeHandle mainWindow = nullptr;
   int param = 0;  // the command number, or 0
   std::uintptr_t token = 0;  // carried by the job's end message (wParam), so that only its own box closes
-  DevicePage* tarn = nullptr;
-  DevicePage* brisa = nullptr;
-  DevicePage* velk = nullptr;
-  DevicePage* dorn = nullptr;
-  DevicePage* quill = nullptr;
-  DevicePage* brisaDriver = nullptr;
+  // The pages the job works on, by family (null where it has none): every family's for the
+  // connect-all, one family's for a command.
+  std::array<DevicePage*, halvren::device::kFamilyCount> pages{};
 };
 
 using JobBody = void (*)(DeviceJob job);

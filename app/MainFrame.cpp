@@ -29,15 +29,15 @@ std::wstring& ProgramFolderValue() {
 // The text before the version in the About line ("Halvren version").
 constexpr wchar_t kAboutTextId[] = L"*390";
 
-// Write requests and the job mode each starts.
+// Write requests and the family whose command each starts.
 struct WriteRequest {
   const wchar_t* name;
-  JobMode mode;
+  Family family;
 };
 constexpr WriteRequest kWriteRequests[] = {
-    {dev::kWriteTarnData, JobMode::Tarn},   {dev::kWriteBrisaData, JobMode::Brisa},
-    {dev::kWriteBrisaDriverData, JobMode::Brisa_Driver}, {dev::kWriteVelkData, JobMode::Velk},
-    {dev::kWriteDornData, JobMode::Dorn},   {dev::kWriteQuillData, JobMode::Quill},
+    {dev::kWriteTarnData, Family::Tarn},   {dev::kWriteBrisaData, Family::Brisa},
+    {dev::kWriteBrisaDriverData, Family::Brisa_Driver}, {dev::kWriteVelkData, Family::Velk},
+    {dev::kWriteDornData, Family::Dorn},   {dev::kWriteQuillData, Family::Quill},
 };
 
 // The id labels of the families whose ids the skin may give.
@@ -210,13 +210,13 @@ void MainFrame::Notify(kit::Notification& msg) {
   }
   for (const WriteRequest& request : kWriteRequests) {
     if (msg.Is(request.name)) {
-      DevicePage* page = GetPage(static_cast<Family>(static_cast<int>(request.mode) - 1));
+      DevicePage* page = GetPage(request.family);
       // While a job runs (its progress box is open) requests are dropped, not queued; so are the
       // requests of a page whose device is being read or restarts.
       const bool accepted = !JobRunning() && page != nullptr && page->GetConnected() == 1 && !page->Connecting() &&
                             !page->AwaitingRestart();
       if (accepted) {
-        StartDeviceJob(request.mode, &RunCommandJob, static_cast<int>(msg.lParam));
+        StartDeviceJob(request.family, &RunCommandJob, static_cast<int>(msg.lParam));
       } else if (page != nullptr && page != commandPage_) {
         // The page disabled itself when it asked and had already changed its model: it is told
         // the change was not written and shows the device as it is.
@@ -226,7 +226,7 @@ void MainFrame::Notify(kit::Notification& msg) {
     }
   }
   if (msg.Is(kit::notify::kWindowInit)) {
-    StartDeviceJob(JobMode::ConnectAll, &ConnectAllJob, 0);
+    StartDeviceJob(std::nullopt, &ConnectAllJob, 0);
     startToken_ = jobToken_;
     return;
   }
@@ -289,26 +289,12 @@ void MainFrame::ShowAConnectedDevice() {
   }
 }
 
-void MainFrame::StartDeviceJob(JobMode mode, JobBody body, int param) {
+void MainFrame::StartDeviceJob(std::optional<Family> family, JobBody body, int param) {
   DeviceJob job;
   job.mainWindow = GetHWND();
   job.param = param;
-  auto page = [this](Family f) { return GetPage(f); };
-  switch (mode) {
-    case JobMode::ConnectAll:
-      job.tarn = page(Family::Tarn);
-      job.brisa = page(Family::Brisa);
-      job.velk = page(Family::Velk);
-      job.dorn = page(Family::Dorn);
-      job.quill = page(Family::Quill);
-      job.brisaDriver = page(Family::Brisa_Driver);
-      break;
-    case JobMode::Tarn: job.tarn = page(Family::Tarn); break;
-    case JobMode::Brisa: job.brisa = page(Family::Brisa); break;
-    case JobMode::Brisa_Driver: job.brisaDriver = page(Family::Brisa_Driver); break;
-    case JobMode::Velk: job.velk = page(Family::Velk); break;
-    case JobMode::Dorn: job.dorn = page(Family::Dorn); break;
-    case JobMode::Quill: job.quill = page(Family::Quill); break;
+  for (Family f : dev::kAllFamilies) {
+    if (!family || *family == f) job.pages[dev::FamilyIndex(f)] = GetPage(f);
   }
   // Only this job's own end closes its progress box.
   job.token = ++lastToken_;
@@ -317,18 +303,18 @@ void MainFrame::StartDeviceJob(JobMode mode, JobBody body, int param) {
     auto* progress = new ReadProgress(this);
     if (progress->Open()) progress_ = progress;
   }
-  if (mode == JobMode::ConnectAll) {
-    for (DevicePage* p : {job.tarn, job.brisa, job.brisaDriver, job.velk, job.dorn, job.quill}) {
+  if (!family) {
+    for (DevicePage* p : job.pages) {
       if (p != nullptr) p->SetConnecting();
     }
   } else {
-    for (DevicePage* p : {job.tarn, job.brisa, job.brisaDriver, job.velk, job.dorn, job.quill}) {
+    for (DevicePage* p : job.pages) {
       if (p == nullptr) continue;
       commandPage_ = p;
       p->BeginCommand(param);
     }
   }
-  std::function<void()> readPointer = mode == JobMode::ConnectAll ? options_.readPointerSettings : nullptr;
+  std::function<void()> readPointer = !family ? options_.readPointerSettings : nullptr;
   RunWorker([body, job, readPointer] {
     if (readPointer) readPointer();
     body(job);

@@ -68,7 +68,8 @@ class MainFrame : public kit::Window {
   void OnNativeDestroyed() override;
 
   // --- device jobs (UI thread)
-  void StartDeviceJob(JobMode mode, JobBody body, int param);
+  // A job on a device worker: the command of one family's page, or (no family) the connect-all.
+  void StartDeviceJob(std::optional<halvren::device::Family> family, JobBody body, int param);
   // Arrival: connects every page that is not connected (unless arrivals are suspended) on a
   // worker; a page whose connect is running remembers the arrival and is connected after it.
   void ReconnectLostDevices();

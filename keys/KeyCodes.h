@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "device/Families.h"
 #include "keys/TextLookup.h"
 
 namespace halvren::keys {
@@ -155,8 +156,9 @@ std::wstring ConsumerText(ConsumerCode code, const TextLookup& texts);
 // Button assignments
 // ---------------------------------------------------------------------------------------------
 
-// The mouse families whose buttons carry a ButtonAssignment.
-enum class MouseFamily { Velk, Dorn, Quill, Brisa, Brisa_Driver };
+// The families whose buttons carry a ButtonAssignment: the five mice (the product's one family
+// enum; the keyboard's keys have their own records).
+using MouseFamily = device::Family;
 
 // Brisa and Brisa_Driver store three bytes per button (type, param1, param2); the others four.
 constexpr bool IsThreeByteFamily(MouseFamily f) {

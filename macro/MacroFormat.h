@@ -5,9 +5,12 @@
 #include <optional>
 #include <string_view>
 
+#include "device/Families.h"
+
 namespace halvren::macro {
 
-enum class MacroFamily { Tarn, Brisa, Brisa_Driver, Velk, Dorn, Quill };
+// The product's one family enum: every family keeps macros (the keyboard in its library file).
+using MacroFamily = device::Family;
 
 inline constexpr MacroFamily kMacroFamilies[] = {MacroFamily::Tarn, MacroFamily::Brisa,
                                                  MacroFamily::Brisa_Driver, MacroFamily::Velk,

@@ -31,7 +31,7 @@ BrisaKeyEditHost::BrisaKeyEditHost(device::Family family, mouse::BrisaCommonMode
     : DeviceMacroHost(std::move(transfer)), family_(family), model_(model), folderMode_(macroFolderMode), texts_(texts) {}
 
 MouseFamily BrisaKeyEditHost::Family() const {
-  return family_ == device::Family::Brisa_Driver ? MouseFamily::Brisa_Driver : MouseFamily::Brisa;
+  return family_;
 }
 
 const std::vector<ButtonAssignment>& BrisaKeyEditHost::ActiveTable() const {

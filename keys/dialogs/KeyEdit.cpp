@@ -31,16 +31,6 @@ constexpr std::array<CategoryName, 9> kCategories = {{
 constexpr std::array<const wchar_t*, 4> kModifierBoxes = {L"ctrl_check", L"alt_check", L"shift_check", L"win_check"};
 constexpr std::array<const wchar_t*, 4> kModifierNames = {L"Ctrl", L"Alt", L"Shift", L"Win"};
 
-macro::MacroFamily MacroFamilyOf(MouseFamily family) {
-  switch (family) {
-    case MouseFamily::Dorn: return macro::MacroFamily::Dorn;
-    case MouseFamily::Quill: return macro::MacroFamily::Quill;
-    case MouseFamily::Brisa: return macro::MacroFamily::Brisa;
-    case MouseFamily::Brisa_Driver: return macro::MacroFamily::Brisa_Driver;
-    default: return macro::MacroFamily::Velk;
-  }
-}
-
 bool IsChecked(kit::Control* control) {
   auto* option = dynamic_cast<kit::Option*>(control);
   return option != nullptr && option->IsSelected();
@@ -136,7 +126,7 @@ void KeyEdit::InitWindow() {
 }
 
 void KeyEdit::FillMacroChoice() {
-  macro::MacroLibrary& library = macro::ProcessMacroLibrary(MacroFamilyOf(family_));
+  macro::MacroLibrary& library = macro::ProcessMacroLibrary(family_);
   if (!host_.MacroFolderMode()) {
     if (auto* list = dynamic_cast<kit::List*>(Ctl(L"result_macro_file_value"))) {
       for (const auto& m : library.records) {
@@ -291,7 +281,7 @@ std::optional<std::uint32_t> KeyEdit::ChosenValue(std::wstring_view listBase, st
 
 KeyEdit::MacroPick KeyEdit::PickMacro() const {
   MacroPick pick;
-  macro::MacroLibrary& library = macro::ProcessMacroLibrary(MacroFamilyOf(family_));
+  macro::MacroLibrary& library = macro::ProcessMacroLibrary(family_);
   if (host_.MacroFolderMode()) {
     auto* tree = dynamic_cast<kit::TreeView*>(Ctl(L"result_macro_folder_value"));
     kit::TreeNode* node = tree != nullptr ? tree->GetSelectedNode() : nullptr;

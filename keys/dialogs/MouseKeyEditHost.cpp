@@ -1,5 +1,6 @@
 #include "keys/dialogs/MouseKeyEditHost.h"
 
+#include <array>
 #include <algorithm>
 
 namespace halvren::keys {
@@ -23,21 +24,11 @@ class DeviceMacroNames final : public MacroNameSource {
 
 }  // namespace
 
-MouseFamily KeysFamilyOf(device::Family family) {
-  switch (family) {
-    case device::Family::Dorn: return MouseFamily::Dorn;
-    case device::Family::Quill: return MouseFamily::Quill;
-    case device::Family::Brisa: return MouseFamily::Brisa;
-    case device::Family::Brisa_Driver: return MouseFamily::Brisa_Driver;
-    default: return MouseFamily::Velk;
-  }
-}
-
 MouseKeyEditHost::MouseKeyEditHost(mouse::MouseProfileModel& model, mouse::MouseDevice* device,
                                    macro::TransferTarget transfer, MousePageFlags flags, const TextLookup& texts)
     : DeviceMacroHost(std::move(transfer)), model_(model), device_(device), flags_(flags), texts_(texts) {}
 
-MouseFamily MouseKeyEditHost::Family() const { return KeysFamilyOf(model_.family); }
+MouseFamily MouseKeyEditHost::Family() const { return model_.family; }
 
 // A profile index beyond the device's tables (Quill reports 2 for its second profile) names the
 // last table the device has, as the page shows it.
@@ -76,8 +67,8 @@ void MouseKeyEditHost::WriteSwitchTable(const std::array<std::uint8_t, 8>& table
 }
 
 std::uint8_t& KeepLeftFlag(MouseFamily family) {
-  static std::uint8_t flags[5] = {1, 1, 1, 1, 1};
-  return flags[static_cast<int>(family)];
+  static std::array<std::uint8_t, device::kFamilyCount> flags = {1, 1, 1, 1, 1, 1};
+  return flags[device::FamilyIndex(family)];
 }
 
 }  // namespace halvren::keys

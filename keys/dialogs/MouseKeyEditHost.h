@@ -51,6 +51,5 @@ class MouseKeyEditHost final : public DeviceMacroHost {
 };
 
 // The mouse family of a device family (Velk for a family without mouse buttons).
-MouseFamily KeysFamilyOf(device::Family family);
 
 }  // namespace halvren::keys

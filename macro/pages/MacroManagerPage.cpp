@@ -42,18 +42,6 @@ std::wstring WithoutHex(const std::wstring& file) {
              : file;
 }
 
-halvren::device::Family DeviceFamilyOf(MacroFamily family) {
-  switch (family) {
-    case MacroFamily::Tarn: return halvren::device::Family::Tarn;
-    case MacroFamily::Brisa: return halvren::device::Family::Brisa;
-    case MacroFamily::Brisa_Driver: return halvren::device::Family::Brisa_Driver;
-    case MacroFamily::Velk: return halvren::device::Family::Velk;
-    case MacroFamily::Dorn: return halvren::device::Family::Dorn;
-    case MacroFamily::Quill: return halvren::device::Family::Quill;
-  }
-  return halvren::device::Family::Velk;
-}
-
 }  // namespace
 
 MacroManagerPage::MacroManagerPage(kit::Window* parent, MacroFamily family, MacroPageKind kind)
@@ -321,7 +309,7 @@ void MacroManagerPage::Notify(kit::Notification& msg) {
     // Another tab or device page took the page's place, or the device went: the recording ends
     // with what it has.
     const bool hidden = msg.Is(kit::notify::kTabSelect) && !Shown();
-    const bool deviceLost = msg.Is(halvren::device::NotificationsOf(DeviceFamilyOf(family_)).connectError);
+    const bool deviceLost = msg.Is(halvren::device::NotificationsOf(family_).connectError);
     if (hidden || deviceLost) {
       recorder_->Stop();
       return;

@@ -41,11 +41,6 @@ bool IsChecked(const kit::Control* control) {
   return option != nullptr && option->IsSelected();
 }
 
-halvren::macro::MacroFamily MacroFamilyOf(dev::Family family) {
-  return family == dev::Family::Brisa_Driver ? halvren::macro::MacroFamily::Brisa_Driver
-                                             : halvren::macro::MacroFamily::Brisa;
-}
-
 }  // namespace
 
 BrisaSettingPage::BrisaSettingPage(app::MainFrame* frame, dev::Family family, std::wstring rootName)
@@ -107,7 +102,7 @@ void BrisaSettingPage::OnPageBuilt() {
 }
 
 kit::Control* BrisaSettingPage::CreateControl(std::wstring_view className) {
-  auto* page = halvren::macro::pages::CreateMacroPage(className, MacroFamilyOf(GetFamily()), GetMainFrame());
+  auto* page = halvren::macro::pages::CreateMacroPage(className, GetFamily(), GetMainFrame());
   if (page == nullptr) return app::DevicePage::CreateControl(className);
   macroPage_ = page;
   page->SetDeviceSide([this] { return MacroDeviceSide(); });
@@ -116,7 +111,7 @@ kit::Control* BrisaSettingPage::CreateControl(std::wstring_view className) {
 
 halvren::macro::TransferTarget BrisaSettingPage::MacroDeviceSide() {
   halvren::macro::TransferTarget target;
-  target.family = MacroFamilyOf(GetFamily());
+  target.family = GetFamily();
   if (GetConnected() != 1 || GetMainFrame() == nullptr) return target;
   if (macroPort_ == nullptr) macroPort_ = std::make_unique<pm::BrisaMacroPort>(Devices(), GetFamily());
   target.port = macroPort_.get();

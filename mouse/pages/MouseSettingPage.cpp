@@ -35,22 +35,6 @@ constexpr std::array<const wchar_t*, 4> kTabButtons = {L"macro_manager", L"advan
                                                        L"fire_macro_Settings"};
 constexpr int kCaptions = 12;
 
-keys::MouseFamily KeysFamily(dev::Family family) {
-  switch (family) {
-    case dev::Family::Dorn: return keys::MouseFamily::Dorn;
-    case dev::Family::Quill: return keys::MouseFamily::Quill;
-    default: return keys::MouseFamily::Velk;
-  }
-}
-
-halvren::macro::MacroFamily MacroFamilyOf(dev::Family family) {
-  switch (family) {
-    case dev::Family::Dorn: return halvren::macro::MacroFamily::Dorn;
-    case dev::Family::Quill: return halvren::macro::MacroFamily::Quill;
-    default: return halvren::macro::MacroFamily::Velk;
-  }
-}
-
 // Names of the macros stored on the device, by their device id.
 class DeviceMacroNames final : public keys::MacroNameSource {
  public:
@@ -198,7 +182,7 @@ kit::Control* MouseSettingPage::CreateControl(std::wstring_view className) {
     }
     return recoil_;
   }
-  auto* page = halvren::macro::pages::CreateMacroPage(className, MacroFamilyOf(description_.family), GetMainFrame());
+  auto* page = halvren::macro::pages::CreateMacroPage(className, description_.family, GetMainFrame());
   if (page == nullptr) return app::DevicePage::CreateControl(className);
   macroPage_ = page;
   page->SetDeviceSide([this] { return MacroDeviceSide(); });
@@ -209,7 +193,7 @@ kit::Control* MouseSettingPage::CreateControl(std::wstring_view className) {
 // model, through the family's macro entry points. Nothing is on the device while it is not connected.
 halvren::macro::TransferTarget MouseSettingPage::MacroDeviceSide() {
   halvren::macro::TransferTarget target;
-  target.family = MacroFamilyOf(description_.family);
+  target.family = description_.family;
   pm::MouseDevice* device = Device();
   if (GetConnected() != 1 || device == nullptr) return target;
   if (macroPort_ == nullptr) macroPort_ = std::make_unique<pm::MouseMacroPort>(*device);
@@ -393,7 +377,7 @@ std::wstring MouseSettingPage::CaptionOf(const keys::ButtonAssignment& entry) {
   keys::ProfileModelSink<pm::MouseProfileModel> sink(model);
   DeviceMacroNames macros(model);
   keys::AssignmentTextContext context{app::ProgramTexts(), &sink, &macros, nullptr};
-  return keys::AssignmentText(KeysFamily(description_.family), entry, context);
+  return keys::AssignmentText(description_.family, entry, context);
 }
 
 void MouseSettingPage::ShowCaption(int button) {

@@ -112,11 +112,7 @@ constexpr SubPage kSubPages[] = {
 
 std::optional<halvren::keys::MouseFamily> KeysFamily(Family f) {
   if (dev::Info(f).kind != dev::FamilyKind::Mouse) return std::nullopt;
-  return halvren::keys::KeysFamilyOf(f);
-}
-
-halvren::macro::MacroFamily MacroFamilyOf(Family f) {
-  return static_cast<halvren::macro::MacroFamily>(static_cast<int>(f));
+  return f;
 }
 
 // The description of a Velk, Dorn or Quill page, as the page itself holds it.
@@ -196,8 +192,8 @@ TEST_P(FamilyDescription, TheDialogsOfThePageHaveTheirLayouts) {
   } else {
     layouts = {"XML\\KeyEdit.xml", "XML\\MacroManagerPage.xml"};
   }
-  const std::string tag(halvren::macro::FormatOf(MacroFamilyOf(GetParam())).tag.begin(),
-                        halvren::macro::FormatOf(MacroFamilyOf(GetParam())).tag.end());
+  const std::string tag(halvren::macro::FormatOf(GetParam()).tag.begin(),
+                        halvren::macro::FormatOf(GetParam()).tag.end());
   EXPECT_EQ(tag, std::string(info().tag)) << "the macro format and the family table name the family alike";
   layouts.push_back("XML\\MacroManagerFile_" + tag + ".xml");
   layouts.push_back("XML\\ColorPicker.xml");

@@ -341,7 +341,6 @@ TEST_F(VelkMacroPageTest, FullMacroRefusesOneRowMoreWithAMessage) {
   EXPECT_EQ(FileBytes(LibraryFile()), file);
 }
 
-
 // ---- every family: the macro tab's layouts, its commands and the button dialog's macros ----------
 
 using halvren::device::Family;
@@ -418,7 +417,7 @@ TEST_P(MacroLayoutsOfTheFamily, ExistBuildAndTheDialogOpens) {
       mc::pages::kMacroNameMenu,
       mc::pages::kMacroContentMenu,
       mc::pages::kMacroEditLayout,
-      halvren::keys::KeyEditLayout(halvren::keys::KeysFamilyOf(family)),
+      halvren::keys::KeyEditLayout(family),
   };
   for (const std::wstring& layout : layouts) {
     SCOPED_TRACE(kit::ToUtf8(layout));

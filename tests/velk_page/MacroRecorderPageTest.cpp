@@ -28,14 +28,6 @@ namespace emu = halvren::emu;
 using platform::FakeInputHook;
 using halvren::device::Family;
 
-mc::MacroFamily MacroFamilyOf(Family f) {
-  switch (f) {
-    case Family::Dorn: return mc::MacroFamily::Dorn;
-    case Family::Quill: return mc::MacroFamily::Quill;
-    default: return mc::MacroFamily::Velk;
-  }
-}
-
 // A family's macro tab with the recorder (the family is chosen by the test's parameter).
 class RecorderTest : public VelkPageTest {
  protected:
@@ -48,7 +40,7 @@ class RecorderTest : public VelkPageTest {
     VelkPageTest::TearDown();
     EXPECT_EQ(FakeInputHook::RunningCount(), 0) << "a hook outlived the window";
   }
-  mc::MacroFamily Macro() const { return MacroFamilyOf(family); }
+  mc::MacroFamily Macro() const { return family; }
   mc::MacroLibrary& Library() const { return mc::ProcessMacroLibrary(Macro()); }
   fs::path LibraryFile() const {
     return root / "Norvela_MacroBin" / std::wstring(mc::FormatOf(Macro()).libraryFile);

@@ -134,7 +134,7 @@ TEST_P(EditDuringAnotherJob, TheDroppedEditIsToldAndThePageShowsTheDevice) {
   const int gear = Model().cpiGear;
   const int chosen = gear == 1 ? 2 : 1;
   g_otherJobMayEnd = false;
-  frame->StartDeviceJob(app::JobMode::Tarn, &OtherFamilysJob, 0);
+  frame->StartDeviceJob(halvren::device::Family::Tarn, &OtherFamilysJob, 0);
   ASSERT_TRUE(frame->JobRunning());
   ASSERT_TRUE(hl::Click(Find(N(L"result_DPI" + std::to_wstring(chosen) + L"_check"))));
   backend->Pump();
