@@ -24,6 +24,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -61,6 +62,12 @@ std::vector<unsigned> Seeds() {
 int Steps() { return static_cast<int>(EnvNumber("HALVREN_HOTPLUG_STEPS", 100)); }
 
 bool IsMouseWithStages(Family f) { return f == Family::Velk || f == Family::Dorn || f == Family::Quill; }
+
+// Writes that opening the device goes through as well: the Brisa_Driver mouse's InitMCUDevice
+// writes the host bytes with Device_WriteLedCPIData. Failing it fails the open, so a removal check
+// rightly finds the device gone although it stays plugged, and the page shows it absent until it
+// arrives again, which a device that never left does not do. That is not a write that fails.
+bool OpeningCalls(std::string_view entryPoint) { return entryPoint == "Device_WriteLedCPIData_Brisa_Driver"; }
 
 class HotPlugFuzz : public ShellTest, public ::testing::WithParamInterface<unsigned> {
  protected:
@@ -162,7 +169,7 @@ class HotPlugFuzz : public ShellTest, public ::testing::WithParamInterface<unsig
         for (std::size_t i = 0; i < dev::EntryPointCount(f); ++i) {
           const std::string name(dev::EntryPointName(f, i));
           if ((name.find("Set") != std::string::npos || name.find("Write") != std::string::npos) &&
-              name.find("CallBack") == std::string::npos)
+              name.find("CallBack") == std::string::npos && !OpeningCalls(name))
             writes.push_back(name);
         }
         if (writes.empty()) break;
