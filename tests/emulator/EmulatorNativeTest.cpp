@@ -285,6 +285,33 @@ TEST(EmulatorLock, ALockWhoseHolderEndedIsBrokenAtOnce) {
     EXPECT_FALSE(fs::exists(lock));
 }
 
+// Two writers of one file at once (a library counting down a fault and the control tool changing
+// the faults, or a dropped device and an unplug): each write lands whole, and none fails because
+// the other took its file away.
+TEST(EmulatorStateFolder, TwoWritersOfOneFileAtOnceBothSucceed) {
+    emutest::ScopedStateDir dir;
+    const fs::path path = dir.path() / "Velk.faults";
+    const std::vector<std::uint8_t> first(64, 'a'), second(96, 'b');
+    std::atomic<int> failures{0};
+    auto write = [&](const std::vector<std::uint8_t>* bytes) {
+        for (int r = 0; r < 400; ++r) {
+            if (!emu::WriteFileAtomically(path, *bytes)) ++failures;
+        }
+    };
+    std::thread one(write, &first);
+    std::thread other(write, &second);
+    one.join();
+    other.join();
+    EXPECT_EQ(failures.load(), 0);
+    std::vector<std::uint8_t> left;
+    ASSERT_TRUE(emu::ReadFileBytes(path, left));
+    EXPECT_TRUE(left == first || left == second);
+    // Nothing is left beside the file.
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir.path())) names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"Velk.faults"});
+}
+
 // The device's own press, made while the working copy's commit holds the folder lock.
 std::atomic<int> g_pressesUnderLock{0};
 void PressUnderLock(const emu::DeviceFiles& files) {
