@@ -162,9 +162,15 @@ void HALVREN_DEVICE_CALL DevicePage::ChangeTrampoline(std::int32_t* profile, std
   if (page == nullptr) return;
   const std::int32_t p = profile != nullptr ? *profile : -1;
   const std::int32_t s = stage != nullptr ? *stage : -1;
-  LivePages::With(page, [&] {
-    page->PostToUi([page, p, s] { page->WhenNoDialog([page, p, s] { page->OnDeviceChanged(p, s); }); });
-  });
+  LivePages::With(page, [&] { page->PostToUi([page, p, s] { page->TakeButtonReport(p, s); }); });
+}
+
+void DevicePage::TakeButtonReport(std::int32_t profile, std::int32_t stage) {
+  if (connecting_) {
+    reportsDuringRead_.emplace_back(profile, stage);
+    return;
+  }
+  WhenNoDialog([this, profile, stage] { OnDeviceChanged(profile, stage); });
 }
 
 bool DevicePage::WithLoadingAnimation(const std::function<bool()>& operation) {
@@ -347,6 +353,13 @@ void DevicePage::AdoptRead(DeviceRead read) {
   if (removalPending_) {
     removalPending_ = false;
     if (connected_.load() == 1 && frame_ != nullptr) frame_->CheckLostDevices();
+  }
+  // The reports of the device's own buttons that came while it was read, over the read's model
+  // (unless it is read again, which takes them over in its turn).
+  if (!connecting_) {
+    std::vector<std::pair<std::int32_t, std::int32_t>> reports;
+    reports.swap(reportsDuringRead_);
+    for (const auto& [profile, stage] : reports) OnDeviceChanged(profile, stage);
   }
 }
 

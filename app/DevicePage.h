@@ -12,7 +12,8 @@
 //       ReadAll                    the family's read-all call
 //         0x8000FFFF -> RecoverWithDefaults (flag and view unchanged)
 //       ReadSettings               the family's read sequence into a fresh model
-//       RegisterCallbacks          change callback -> OnDeviceChanged on the UI thread
+//       RegisterCallbacks          change callback -> OnDeviceChanged on the UI thread (a report
+//                                  that comes while the page is read is taken after the read)
 //     the result is handed to the UI thread (AdoptRead: AdoptModel, connected flag, view)
 //
 //   BeginCommand (UI thread, when the main window accepts the request): root disabled,
@@ -35,6 +36,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/FamilyDevice.h"
@@ -270,6 +272,10 @@ class DevicePage : public kit::Container, public kit::INotifyUI, public kit::IDi
  private:
   static void HALVREN_DEVICE_CALL ChangeTrampoline(std::int32_t* profile, std::int32_t* stage, void* context);
   void FinishCommand(const CommandResult& result);
+  // UI thread: the device's own buttons changed profile or stage (its change callback, handed over).
+  // While the page is read the report waits: the read may have taken the profile and stage before
+  // the press, and its model replaces the page's. AdoptRead takes the waiting reports over after it.
+  void TakeButtonReport(std::int32_t profile, std::int32_t stage);
 
   MainFrame* frame_;
   Family family_;
@@ -293,6 +299,7 @@ class DevicePage : public kit::Container, public kit::INotifyUI, public kit::IDi
   bool backEarly_ = false;
   int dialogDepth_ = 0;
   std::vector<std::function<void()>> heldBack_;
+  std::vector<std::pair<std::int32_t, std::int32_t>> reportsDuringRead_;  // profile, stage
   std::uint64_t adoptions_ = 0;
   MessageHandover messages_;
 };

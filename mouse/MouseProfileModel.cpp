@@ -75,6 +75,12 @@ bool ReadProfileIndex(MouseProfileModel& model, MouseDevice& device) {
   return ReadInto(model.profileIndex, [&](int32_t* v) { return device.GetProfile(v); });
 }
 
+bool ReadProfileAndStage(MouseProfileModel& model, MouseDevice& device) {
+  const bool profile = ReadProfileIndex(model, device);
+  const bool stage = ReadInto(model.cpiGear, [&](int32_t* v) { return device.GetCpiGear(v); });
+  return profile && stage;
+}
+
 bool WriteProfileIndex(const MouseProfileModel& model, MouseDevice& device) {
   return device.SetProfile(model.profileIndex) == 0;
 }

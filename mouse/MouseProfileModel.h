@@ -134,6 +134,8 @@ inline VelkDeviceModel& VelkModel() { return ProcessModel(device::Family::Velk);
 // ---- Group operations -------------------------------------------------------------------------
 
 bool ReadProfileIndex(MouseProfileModel& model, MouseDevice& device);
+// The active profile and the current stage: what the device's own buttons change.
+bool ReadProfileAndStage(MouseProfileModel& model, MouseDevice& device);
 bool WriteProfileIndex(const MouseProfileModel& model, MouseDevice& device);
 
 // cpiGear and cpiCount (a failure only lowers the result), then the seven stages anew: stops

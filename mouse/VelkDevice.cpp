@@ -279,6 +279,7 @@ RestartOutcome HandleVelkRestart(std::int32_t status, MouseProfileModel& model, 
   VelkResetPending().store(0);
   if (page.rateChanged.exchange(false)) {
     ReadPollingRate(model, device);
+    ReadProfileAndStage(model, device);
     return RestartOutcome::PollingRateRead;
   }
   return RestartOutcome::ReconnectNeeded;

@@ -192,12 +192,14 @@ std::atomic<int>& VelkResetPending();
 
 enum class RestartOutcome {
   Ignored,          // status not 0
-  PollingRateRead,  // after a polling-rate change: the rate was read again; update the icons,
-                    // enable the page
+  PollingRateRead,  // after a polling-rate change: the rate was read again, with the profile and
+                    // the stage (see HandleVelkRestart); update the view, enable the page
   ReconnectNeeded,  // run ConnectMouseDevice again (it re-enables the page)
 };
 
 // The reset callback's work: status 0 clears the reset-pending flag and finishes the command.
+// A device that restarts is away and cannot report presses of its own buttons, so after a
+// polling-rate change the active profile and the current stage are read with the rate.
 RestartOutcome HandleVelkRestart(std::int32_t status, MouseProfileModel& model, VelkPageState& page,
                                  MouseDevice& device);
 

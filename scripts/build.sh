@@ -48,8 +48,8 @@ build_windows() {
   fi
 }
 
-# The suites whose code starts threads (device jobs, library callbacks, the emulated devices).
-tsan_targets=(tests_shell tests_velk_page tests_emulator tests_emulator_native tests_device)
+# The suites whose code starts threads: the one list that scripts/test.sh runs as well.
+mapfile -t tsan_targets < <(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "$top/scripts/tsan-suites.txt")
 
 build_tsan() {
   mkdir -p "$broot"

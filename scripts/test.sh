@@ -80,16 +80,19 @@ else
 stage "ThreadSanitizer build"
 if bash scripts/build.sh tsan; then
   stage "ThreadSanitizer tests"
-  for name in tests_shell tests_velk_page tests_emulator tests_emulator_native tests_device; do
+  # The suites of scripts/tsan-suites.txt, the list the build took.
+  mapfile -t tsan_suites < <(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' scripts/tsan-suites.txt)
+  for name in "${tsan_suites[@]}"; do
     exe="build/tsan/bin/$name"
     log="$logdir/$name.tsan.log"
     if [[ ! -x "$exe" ]]; then
       echo "$name (tsan): not built"; failed=$((failed + 1)); failures+=("$name (tsan) not built"); continue
     fi
+    start=$SECONDS
     (cd "$(dirname "$exe")" && TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1" \
       timeout 900 "./$name" >"$log" 2>&1); rc=$?
     if grep -aq 'WARNING: ThreadSanitizer' "$log" && [[ $rc -eq 0 ]]; then rc=66; fi
-    count_gtest "$name (tsan)" "$log" "$rc"
+    count_gtest "$name (tsan, $((SECONDS - start)) s)" "$log" "$rc"
     grep -aA12 'WARNING: ThreadSanitizer' "$log" | head -n 30
   done
 else

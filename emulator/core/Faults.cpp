@@ -75,7 +75,9 @@ FaultSet LoadFaults(const DeviceFiles& files) {
     return ParseFaults(std::string(bytes.begin(), bytes.end()));
 }
 
-bool StoreFaults(const DeviceFiles& files, const FaultSet& faults) {
+namespace {
+
+bool WriteFaults(const DeviceFiles& files, const FaultSet& faults) {
     const fs::path path = FaultsPath(files);
     if (faults.Empty()) {
         std::error_code ec;
@@ -84,6 +86,14 @@ bool StoreFaults(const DeviceFiles& files, const FaultSet& faults) {
     }
     const std::string text = FaultsText(faults);
     return WriteFileAtomically(path, std::vector<std::uint8_t>(text.begin(), text.end()));
+}
+
+}  // namespace
+
+bool StoreFaults(const DeviceFiles& files, const FaultSet& faults) {
+    // Under the folder's lock, as a library counts its faults down under it.
+    DeviceLock lock(files);
+    return lock.held() && WriteFaults(files, faults);
 }
 
 FaultSet FaultInjector::Current(const DeviceFiles& files) {
@@ -97,34 +107,49 @@ FaultSet FaultInjector::Current(const DeviceFiles& files) {
     return faults_;
 }
 
+FaultInjector::Outcome FaultInjector::Apply(FaultSet& faults, const char* entryPoint) {
+    Outcome out;
+    if (faults.dropAfter > 0) {
+        out.drop = --faults.dropAfter == 0;
+        out.changed = true;
+    }
+    for (auto it = faults.fails.begin(); it != faults.fails.end(); ++it) {
+        if (!SameName(it->entryPoint, entryPoint)) continue;
+        out.answer = it->result;
+        if (it->count > 0 && --it->count == 0) faults.fails.erase(it);
+        out.changed = true;
+        break;
+    }
+    return out;
+}
+
 std::optional<std::int32_t> FaultInjector::Enter(const DeviceFiles& files, const char* entryPoint, bool* dropped) {
     std::unique_lock<std::mutex> lock(mutex_);
     FaultSet faults = Current(files);
     if (faults.Empty()) return std::nullopt;
-    bool changed = false;
-    std::optional<std::int32_t> answer;
-    if (faults.dropAfter > 0 && --faults.dropAfter == 0) {
+    FaultSet counted = faults;
+    Outcome out = Apply(counted, entryPoint);
+    if (out.changed) {
+        // A fault that counts is read, counted and written back under the folder's lock, which
+        // StoreFaults takes too: a change made meanwhile (the faults cleared) is counted from,
+        // never written over.
+        DeviceLock folder(files);
+        if (folder.held()) {
+            counted = LoadFaults(files);
+            out = Apply(counted, entryPoint);
+        }
+        if (out.changed) WriteFaults(files, counted);
+        faults = counted;
+        faults_ = counted;
+        stamp_ = Stamp(FaultsPath(files));
+    }
+    if (out.drop) {
         files.SetPlugged(false);
         if (dropped != nullptr) *dropped = true;
-        changed = true;
-    } else if (faults.dropAfter > 0) {
-        changed = true;
-    }
-    for (auto it = faults.fails.begin(); it != faults.fails.end(); ++it) {
-        if (!SameName(it->entryPoint, entryPoint)) continue;
-        answer = it->result;
-        if (it->count > 0 && --it->count == 0) faults.fails.erase(it);
-        changed = true;
-        break;
-    }
-    if (changed) {
-        StoreFaults(files, faults);
-        faults_ = faults;
-        stamp_ = Stamp(FaultsPath(files));
     }
     lock.unlock();
     if (faults.slowMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(faults.slowMs));
-    return answer;
+    return out.answer;
 }
 
 bool FaultInjector::RestartMayEnd(const DeviceFiles& files) {

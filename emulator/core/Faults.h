@@ -55,6 +55,14 @@ public:
     bool RestartMayEnd(const DeviceFiles& files);
 
 private:
+    // What one call does to the faults: the device dropped, the answer of a failing entry point,
+    // and whether the set changed (a count went down).
+    struct Outcome {
+        std::optional<std::int32_t> answer;
+        bool drop = false;
+        bool changed = false;
+    };
+    static Outcome Apply(FaultSet& faults, const char* entryPoint);
     FaultSet Current(const DeviceFiles& files);
     std::mutex mutex_;
     std::filesystem::path path_;

@@ -157,8 +157,11 @@ bool ReadFileBytes(const fs::path& path, std::vector<std::uint8_t>& out) {
 bool WriteFileAtomically(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
     std::error_code ec;
     fs::create_directories(path.parent_path(), ec);
+    // The aside file is this write's own: two writers of one file at once (a library and the
+    // control tool, or two threads of one process) never write into or rename away each other's.
+    static std::atomic<std::uint64_t> writes{0};
     fs::path aside = path;
-    aside += ".new";
+    aside += ".new." + std::to_string(CurrentProcessId()) + "." + std::to_string(++writes);
     {
         std::ofstream out(aside, std::ios::binary | std::ios::trunc);
         if (!out) return false;

@@ -88,7 +88,7 @@ void SetLockTakenHook(LockTakenHook hook);
 
 // Reads a whole small file; empty optional-like flag through ok.
 bool ReadFileBytes(const std::filesystem::path& path, std::vector<std::uint8_t>& out);
-// Write aside, then rename over the target.
+// Write aside (a file of this write alone), then rename over the target.
 bool WriteFileAtomically(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
 
 }  // namespace halvren::emu

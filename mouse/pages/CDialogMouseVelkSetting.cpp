@@ -84,25 +84,40 @@ void CDialogMouseVelkSetting::OnDeviceBack() {
     Reconnect();
     return;
   }
-  // After a polling-rate change only the rate is read again.
+  // After a polling-rate change only the rate is read again, with the profile and the stage: the
+  // device was away while it restarted and could not report presses of its own buttons.
   pm::MouseDevice* device = Device();
-  auto rate = std::make_shared<std::optional<std::int32_t>>();
+  struct Back {
+    std::optional<std::int32_t> rate;
+    std::int32_t profile = -1;  // -1: not read
+    std::int32_t stage = -1;
+  };
+  auto back = std::make_shared<Back>();
   CDialogMouseVelkSetting* self = this;
-  // A read or command taken over while this one ran brought newer news: the rate read here is
-  // then left alone.
+  // A read or command taken over while this one ran brought newer news: what is read here is
+  // then left alone; so are the profile and stage once the device has reported its buttons since.
   const std::uint64_t adoptions = Adoptions();
+  const std::uint64_t reports = ButtonReports();
   const dev::DLLFunctionManager* devices = &Devices();
   RunOnWorker(
-      [device, rate, devices] {
+      [device, back, devices] {
+        if (device == nullptr) return;
         std::unique_lock<std::recursive_mutex> serial = devices->Serial(dev::Family::Velk);
         pm::MouseProfileModel scratch = pm::EmptyModel(dev::Family::Velk);
-        if (device != nullptr && pm::ReadPollingRate(scratch, *device)) *rate = scratch.reportRate;
+        if (pm::ReadPollingRate(scratch, *device)) back->rate = scratch.reportRate;
+        scratch.profileIndex = -1;
+        scratch.cpiGear = -1;
+        pm::ReadProfileAndStage(scratch, *device);
+        back->profile = scratch.profileIndex;
+        back->stage = scratch.cpiGear;
       },
-      [self, rate, adoptions] {
-        self->WhenNoDialog([self, rate, adoptions] {
+      [self, back, adoptions, reports] {
+        self->WhenNoDialog([self, back, adoptions, reports] {
           if (self->Adoptions() != adoptions) return;
-          if (*rate) self->Model().reportRate = **rate;
+          if (back->rate) self->Model().reportRate = *back->rate;
           self->ShowPollingLevel(self->Model().reportRate);
+          // As if the device had reported its buttons (a value not read changes nothing).
+          if (self->ButtonReports() == reports) self->OnDeviceChanged(back->profile, back->stage);
           self->EnableIfConnected();
         });
       });

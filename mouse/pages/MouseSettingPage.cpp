@@ -466,6 +466,7 @@ void MouseSettingPage::ShowLighting() {
 // ---- the device's own buttons ---------------------------------------------------------------------
 
 void MouseSettingPage::OnDeviceChanged(std::int32_t profile, std::int32_t stage) {
+  ++buttonReports_;
   if (GetConnected() != 1) return;
   pm::MouseProfileModel& model = Model();
   if (profile >= 0 && profile < model.ProfileCount() && profile != model.profileIndex) {

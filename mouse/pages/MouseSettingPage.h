@@ -165,6 +165,9 @@ class MouseSettingPage : public app::DevicePage {
   void OnLanguageChanged() override;
   void OnPageNotify(kit::Notification& msg) override;
   void OnDeviceChanged(std::int32_t profile, std::int32_t stage) override;
+  // UI thread: how many reports of the device's own buttons the page has taken; a profile or stage
+  // read on an older count is older news than what those reports brought.
+  std::uint64_t ButtonReports() const { return buttonReports_; }
   // The model is the UI thread's: a read is swapped in, a command works on a copy that replaces
   // the model when the command succeeded.
   void AdoptModel(std::unique_ptr<app::FreshModel> model) override;
@@ -173,6 +176,7 @@ class MouseSettingPage : public app::DevicePage {
   // What the running command writes from (device worker only while it runs).
   halvren::mouse::MouseProfileModel commandModel_;
   std::atomic<bool> freshRead_{false};  // a connect read the device; the recoil editor shows anew
+  std::uint64_t buttonReports_ = 0;     // UI thread only
   // Default images written in a row for unusable settings (reads run one at a time, on workers).
   std::atomic<int> restores_{0};
   std::atomic<bool> toldUnusable_{false};

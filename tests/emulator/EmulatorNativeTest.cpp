@@ -240,6 +240,7 @@ TEST(EmulatorTool, PlugPressCorruptAndShowReachTheLibraries) {
 
 #include "emulator/core/DeviceHost.h"
 #include "emulator/core/DeviceMemory.h"
+#include "emulator/core/Faults.h"
 #include "platform/DeviceNotifications.h"
 
 namespace {
@@ -283,6 +284,67 @@ TEST(EmulatorLock, ALockWhoseHolderEndedIsBrokenAtOnce) {
     EXPECT_TRUE(files.Lock());
     files.Unlock();
     EXPECT_FALSE(fs::exists(lock));
+}
+
+// Two writers of one file at once (a library counting down a fault and the control tool changing
+// the faults, or a dropped device and an unplug): each write lands whole, and none fails because
+// the other took its file away.
+TEST(EmulatorStateFolder, TwoWritersOfOneFileAtOnceBothSucceed) {
+    emutest::ScopedStateDir dir;
+    const fs::path path = dir.path() / "Velk.faults";
+    const std::vector<std::uint8_t> first(64, 'a'), second(96, 'b');
+    std::atomic<int> failures{0};
+    auto write = [&](const std::vector<std::uint8_t>* bytes) {
+        for (int r = 0; r < 400; ++r) {
+            if (!emu::WriteFileAtomically(path, *bytes)) ++failures;
+        }
+    };
+    std::thread one(write, &first);
+    std::thread other(write, &second);
+    one.join();
+    other.join();
+    EXPECT_EQ(failures.load(), 0);
+    std::vector<std::uint8_t> left;
+    ASSERT_TRUE(emu::ReadFileBytes(path, left));
+    EXPECT_TRUE(left == first || left == second);
+    // Nothing is left beside the file.
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir.path())) names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"Velk.faults"});
+}
+
+// The faults cleared (by a test or the control tool) while a library counts one of them down: the
+// library's count never writes back what was cleared.
+TEST(EmulatorFaults, ClearedWhileALibraryCountsThemDownTheyStayCleared) {
+    emutest::ScopedStateDir dir;
+    const emu::DeviceFiles files(dir.path(), emu::Family::Velk);
+    for (int round = 0; round < 20; ++round) {
+        emu::FaultSet faults;
+        faults.fails.push_back({"Device_Get_Report_Rate_Velk", -1, 1000000});
+        faults.hangRestart = true;
+        ASSERT_TRUE(emu::StoreFaults(files, faults));
+        emu::FaultInjector injector;
+        std::atomic<bool> stop{false};
+        std::atomic<int> calls{0};
+        std::thread library([&] {
+            while (!stop) {
+                // Each call looks at the folder with files of its own, as the device host does.
+                const emu::DeviceFiles own(dir.path(), emu::Family::Velk);
+                injector.Enter(own, "Device_Get_Report_Rate_Velk");
+                ++calls;
+            }
+        });
+        auto callsPass = [&](int n) {
+            while (calls.load() < n) std::this_thread::yield();
+        };
+        callsPass(3);
+        const bool cleared = emu::StoreFaults(files, {});
+        callsPass(calls.load() + 3);  // the library goes on after the clear
+        stop = true;
+        library.join();
+        ASSERT_TRUE(cleared);
+        ASSERT_TRUE(emu::LoadFaults(files).Empty()) << "round " << round << ": the cleared faults came back";
+    }
 }
 
 // The device's own press, made while the working copy's commit holds the folder lock.

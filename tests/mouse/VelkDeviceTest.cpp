@@ -406,8 +406,13 @@ TEST_F(MouseVelkDeviceTest, PollingRateWaitsForTheRestartThenReadsTheRateAgain) 
   model_.reportRate = 3;
   EXPECT_EQ(HandleVelkRestart(5, model_, page_, *device_), RestartOutcome::Ignored);
   EXPECT_EQ(VelkResetPending().load(), 1);
+  // The device could not report its own buttons while it was away: profile and stage are read too.
+  model_.profileIndex = 7;
+  model_.cpiGear = 9;
   EXPECT_EQ(HandleVelkRestart(0, model_, page_, *device_), RestartOutcome::PollingRateRead);
   EXPECT_EQ(model_.reportRate, 1);
+  EXPECT_EQ(model_.profileIndex, int(DeviceImage()[vdq::kProfile]));
+  EXPECT_EQ(model_.cpiGear, int(DeviceImage()[vdq::kCpiGear]));
   EXPECT_FALSE(page_.rateChanged);
   EXPECT_EQ(VelkResetPending().load(), 0);
   EXPECT_EQ(HandleVelkRestart(0, model_, page_, *device_), RestartOutcome::ReconnectNeeded);

@@ -24,6 +24,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -62,10 +63,21 @@ int Steps() { return static_cast<int>(EnvNumber("HALVREN_HOTPLUG_STEPS", 100)); 
 
 bool IsMouseWithStages(Family f) { return f == Family::Velk || f == Family::Dorn || f == Family::Quill; }
 
+// Writes that opening the device goes through as well: the Brisa_Driver mouse's InitMCUDevice
+// writes the host bytes with Device_WriteLedCPIData. Failing it fails the open, so a removal check
+// rightly finds the device gone although it stays plugged, and the page shows it absent until it
+// arrives again, which a device that never left does not do. That is not a write that fails.
+bool OpeningCalls(std::string_view entryPoint) { return entryPoint == "Device_WriteLedCPIData_Brisa_Driver"; }
+
 class HotPlugFuzz : public ShellTest, public ::testing::WithParamInterface<unsigned> {
  protected:
   void SetUp() override {
+    // Long enough for every restart of the emulated devices (200 ms, calls slowed by faults);
+    // short enough that a restart that never ends (the device unplugged meanwhile) is given up
+    // within one settling.
+    restartLimitMs = 3000;
     ShellTest::SetUp();
+    kitTime_ = std::chrono::steady_clock::now();
     kit::headless::HeadlessBackend* b = backend.get();
     platform::SetFakeDeviceEventSink([b](void* window, std::uintptr_t event, std::intptr_t header) {
       b->PostWindowMessage(window, kit::msg::kDeviceChange, event, header);
@@ -98,6 +110,28 @@ class HotPlugFuzz : public ShellTest, public ::testing::WithParamInterface<unsig
     out << dev::Info(f).tag << ": connected " << page->GetConnected() << ", enabled " << PageEnabled(f) << ", reading "
         << page->Connecting() << ", restart " << page->AwaitingRestart() << ", device plugged " << Files(f).Plugged();
     return out.str();
+  }
+
+  // Runs the window's queue. The kit's clock of the headless backend stands still unless it is
+  // moved: here it follows the time that has passed, so that the pages' timers (the time limit of
+  // a restart) run as they do in the program.
+  void Run() {
+    const auto now = std::chrono::steady_clock::now();
+    const auto passed = std::chrono::duration_cast<std::chrono::milliseconds>(now - kitTime_);
+    if (passed.count() > 0) {
+      kitTime_ += passed;
+      backend->AdvanceTime(static_cast<std::uint64_t>(passed.count()));
+    }
+    backend->Pump();
+  }
+  bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (true) {
+      Run();
+      if (done()) return true;
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
   }
 
   // The main window shows the page of `f` (as the device selector does).
@@ -135,7 +169,7 @@ class HotPlugFuzz : public ShellTest, public ::testing::WithParamInterface<unsig
         for (std::size_t i = 0; i < dev::EntryPointCount(f); ++i) {
           const std::string name(dev::EntryPointName(f, i));
           if ((name.find("Set") != std::string::npos || name.find("Write") != std::string::npos) &&
-              name.find("CallBack") == std::string::npos)
+              name.find("CallBack") == std::string::npos && !OpeningCalls(name))
             writes.push_back(name);
         }
         if (writes.empty()) break;
@@ -209,7 +243,7 @@ class HotPlugFuzz : public ShellTest, public ::testing::WithParamInterface<unsig
       }
       return true;
     };
-    if (!PumpUntil(settled, std::chrono::seconds(30))) {
+    if (!RunUntil(settled, std::chrono::seconds(30))) {
       std::string states;
       for (Family f : dev::kAllFamilies) states += PageState(f) + "\n";
       FAIL() << "the pages do not show their devices:\n" << states << Replay();
@@ -221,7 +255,7 @@ class HotPlugFuzz : public ShellTest, public ::testing::WithParamInterface<unsig
         const pm::MouseProfileModel& model = pm::ProcessModel(f);
         return model.cpiGear == memory[emu::vdq::kCpiGear] && model.profileIndex == memory[emu::vdq::kProfile];
       };
-      EXPECT_TRUE(PumpUntil(same, std::chrono::seconds(10)))
+      EXPECT_TRUE(RunUntil(same, std::chrono::seconds(10)))
           << dev::Info(f).tag << ": the page shows stage " << pm::ProcessModel(f).cpiGear << " of profile "
           << pm::ProcessModel(f).profileIndex + 1 << ", the device holds stage " << int(Files(f).Load()[emu::vdq::kCpiGear])
           << " of profile " << int(Files(f).Load()[emu::vdq::kProfile]) + 1 << "\n"
@@ -230,6 +264,7 @@ class HotPlugFuzz : public ShellTest, public ::testing::WithParamInterface<unsig
   }
 
   std::vector<std::string> log_;
+  std::chrono::steady_clock::time_point kitTime_;  // when the kit's clock was last moved
   int step_ = 0;
   int told_ = 0;
 };
@@ -250,7 +285,7 @@ TEST_P(HotPlugFuzz, EveryStepKeepsThePagesAndDevicesInStep) {
     // Let the step's events be handled for a moment, about one look of the devices' threads
     // (workers and the libraries' threads run meanwhile, so steps overlap their work).
     for (int i = 0; i < 6; ++i) {
-      backend->Pump();
+      Run();
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     CheckOneJobAtATime();

@@ -303,6 +303,61 @@ const FailingWrite kFailingWrites[] = {
 INSTANTIATE_TEST_SUITE_P(EveryKind, HotPlugFailingWrite, ::testing::ValuesIn(kFailingWrites),
                          [](const ::testing::TestParamInfo<FailingWrite>& info) { return std::string(info.param.name); });
 
+// The device's own button pressed while the page reads the device, after the read has taken the
+// profile and stage: the device reports the press before the read is handed over, and the page
+// shows the press once the read is in.
+struct ButtonDuringARead {
+  const char* name;
+  bool connected;  // the page shows the device and reads it again (else the device arrives)
+  emu::Button button;
+};
+
+void PrintTo(const ButtonDuringARead& c, std::ostream* out) { *out << c.name; }
+
+class HotPlugButtonDuringARead : public HotPlugTest, public ::testing::WithParamInterface<ButtonDuringARead> {};
+
+TEST_P(HotPlugButtonDuringARead, ReachesThePage) {
+  const ButtonDuringARead& c = GetParam();
+  PlugOnly({Family::Velk});
+  ASSERT_TRUE(OpenFrame());
+  ASSERT_TRUE(VelkShowsDevice());
+  if (!c.connected) {
+    SetPlugged(Family::Velk, false);
+    ASSERT_TRUE(VelkShowsAbsence());
+  }
+  std::atomic<int> presses{0};  // 1: pressed, -1: the press was refused
+  Counts(Family::Velk).afterRead = [&presses, files = Files(Family::Velk), button = c.button] {
+    if (presses.load() != 0) return;
+    presses = emu::PressButton(files, button) ? 1 : -1;
+    // The library's thread looks every 20 ms: its report is on its way before the read is handed over.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  };
+  if (c.connected) {
+    // A failed command reads the device again.
+    emu::FaultSet fail;
+    fail.fails.push_back({"Device_Set_LED_Breath_Rate_Velk", -1, 1});
+    Faults(Family::Velk, fail);
+    Page(Family::Velk)->RequestCommand(static_cast<int>(pm::VelkCommand::CmdLighting));
+  } else {
+    SetPlugged(Family::Velk, true);
+  }
+  ASSERT_TRUE(PumpUntil([&] { return presses.load() != 0; }));
+  ASSERT_EQ(presses.load(), 1);
+  ASSERT_TRUE(VelkShowsDevice());
+  Counts(Family::Velk).afterRead = nullptr;
+  EXPECT_TRUE(VelkModelIsTheDevice());
+}
+
+const ButtonDuringARead kButtonsDuringARead[] = {
+    {"ArrivalProfile", false, emu::Button::Profile},
+    {"ArrivalDpi", false, emu::Button::Dpi},
+    {"ReadAgainProfile", true, emu::Button::Profile},
+    {"ReadAgainDpi", true, emu::Button::Dpi},
+};
+
+INSTANTIATE_TEST_SUITE_P(Reads, HotPlugButtonDuringARead, ::testing::ValuesIn(kButtonsDuringARead),
+                         [](const ::testing::TestParamInfo<ButtonDuringARead>& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace shelltest
 

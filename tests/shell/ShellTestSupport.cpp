@@ -50,6 +50,7 @@ class Counting : public Base {
     if (counts_.onRead) counts_.onRead();
     app::DeviceRead read = Base::ReadFromDevice();
     if (read.outcome != app::ReadOutcome::NotPresent) ++counts_.reads;
+    if (counts_.afterRead) counts_.afterRead();
     return read;
   }
   app::CommandResult RunCommand(int code) override {

@@ -31,6 +31,8 @@ struct PageCounts {
   std::atomic<int> lastCommand{-1};
   // Worker side, at the start of every device read of the page (before it opens the device).
   std::function<void()> onRead;
+  // Worker side, when a device read of the page has its answer, before it is handed to the UI thread.
+  std::function<void()> afterRead;
   // Reads and commands of the page under way now, and how often one began while another was.
   std::atomic<int> inside{0};
   std::atomic<int> overlaps{0};

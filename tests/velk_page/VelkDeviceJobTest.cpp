@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "VelkPageFixture.h"
+#include "emulator/core/Control.h"
 #include "emulator/core/DeviceMemory.h"
 #include "emulator/core/Faults.h"
 #include "emulator/core/StateFolder.h"
@@ -74,6 +75,41 @@ TEST_F(VelkPageTest, AFailedPollingRateWriteLeavesThePageUsableWithTheDevicesVal
   EXPECT_EQ(page->Model().reportRate, before[emu::vdq::kRate]);
   EXPECT_EQ(page->HighlightedPollingLevel(), before[emu::vdq::kRate]);
 }
+
+// The device's own buttons pressed while it restarts after a polling-rate change: a device that
+// is away cannot report the press, so what the press changed is read when the device is back.
+class VelkButtonDuringRestart : public VelkPageTest, public ::testing::WithParamInterface<emu::Button> {
+ protected:
+  void SetUp() override {
+    // A long restart: the library's thread looks at the press while the device is still away.
+    restartMs = 1500;
+    VelkPageTest::SetUp();
+  }
+};
+
+TEST_P(VelkButtonDuringRestart, IsShownOnceTheDeviceIsBack) {
+  ASSERT_TRUE(OpenPage());
+  ASSERT_TRUE(Settle());
+  ASSERT_TRUE(hl::Click(Find(L"result_report_icon_rate2_Velk")));
+  ASSERT_TRUE(PumpUntil([&] { return !frame->JobRunning() && pm::VelkResetPending().load() == 1; }));
+  const emu::Image before = DeviceImage();
+  ASSERT_TRUE(emu::PressButton(emu::DeviceFiles(stateDir, emu::Family::Velk), GetParam()));
+  const emu::Image pressed = DeviceImage();
+  ASSERT_NE(before, pressed);
+  ASSERT_TRUE(PumpUntil([&] { return RootEnabled() && pm::VelkResetPending().load() == 0; }));
+  const pm::MouseProfileModel& model = page->Model();
+  EXPECT_EQ(model.reportRate, 1);
+  EXPECT_EQ(model.profileIndex, int(pressed[emu::vdq::kProfile]));
+  EXPECT_EQ(model.cpiGear, int(pressed[emu::vdq::kCpiGear]));
+  EXPECT_TRUE(Selected(Find(L"result_DPI" + std::to_wstring(pressed[emu::vdq::kCpiGear]) + L"_check_Velk")));
+  EXPECT_EQ(Find(L"profile" + std::to_wstring(pressed[emu::vdq::kProfile] + 1) + L"_Velk")->GetFont(), 4)
+      << "the active profile's look";
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, VelkButtonDuringRestart, ::testing::Values(emu::Button::Profile, emu::Button::Dpi),
+                         [](const ::testing::TestParamInfo<emu::Button>& info) {
+                           return std::string(info.param == emu::Button::Profile ? "Profile" : "Dpi");
+                         });
 
 class VelkPageRestartLimit : public VelkPageTest {
  protected:
