@@ -289,6 +289,28 @@ class FolderButton : public CheckBox {
   }
   TreeNode* node_;
 };
+
+// A node's text: drawn in the colour of the node's state, asked when drawn (a colour set on the
+// label while it is drawn would ask for another paint, and the window would never be idle).
+class NodeLabel : public Label {
+ public:
+  explicit NodeLabel(const TreeNode* node) : node_(node) {}
+
+ protected:
+  void PaintText(Canvas& canvas) override {
+    const Color state = node_->CurrentItemTextColor();
+    if (state == 0) {
+      Label::PaintText(canvas);
+      return;
+    }
+    const Rect& tp = GetTextPadding();
+    DrawTextIn(canvas, GetPos().Deflate({Scale(tp.left), Scale(tp.top), Scale(tp.right), Scale(tp.bottom)}),
+               GetDisplayText(), StateTextColor(state));
+  }
+
+ private:
+  const TreeNode* node_;
+};
 }  // namespace
 
 TreeNode::TreeNode() {
@@ -299,7 +321,7 @@ TreeNode::TreeNode() {
   folderButton_->SetFixedWidth(16);
   folderButton_->SetVisible(false);
   folderButton_->Option::Selected(true, false);
-  itemLabel_ = new Label();
+  itemLabel_ = new NodeLabel(this);
   Add(indent_);
   Add(folderButton_);
   Add(itemLabel_);
@@ -345,13 +367,9 @@ void TreeNode::SetText(std::wstring_view text) {
 
 void TreeNode::Selected(bool selected, bool triggerEvent) { ListContainerElement::Selected(selected, triggerEvent); }
 
-void TreeNode::DoPaint(Canvas& canvas, const Rect& dirty) {
-  // The text takes the colour of the node's state when the node sets one.
-  Color c = 0;
-  if (IsSelected()) c = IsHot() && selItemHotTextColor_ ? selItemHotTextColor_ : selItemTextColor_;
-  else c = IsHot() && itemHotTextColor_ ? itemHotTextColor_ : itemTextColor_;
-  if (c) itemLabel_->SetTextColor(c);
-  ListContainerElement::DoPaint(canvas, dirty);
+Color TreeNode::CurrentItemTextColor() const {
+  if (IsSelected()) return IsHot() && selItemHotTextColor_ ? selItemHotTextColor_ : selItemTextColor_;
+  return IsHot() && itemHotTextColor_ ? itemHotTextColor_ : itemTextColor_;
 }
 
 TreeNode* TreeNode::GetChildNode(int index) const {

@@ -362,7 +362,9 @@ class TreeNode : public ListContainerElement {
   void SetItemHotTextColor(Color c) { itemHotTextColor_ = c; Invalidate(); }
   void SetSelItemTextColor(Color c) { selItemTextColor_ = c; Invalidate(); }
   void SetSelItemHotTextColor(Color c) { selItemHotTextColor_ = c; Invalidate(); }
-  void DoPaint(Canvas& canvas, const Rect& dirty) override;
+  // The text colour of the node's state now (selected, hot), 0 when the node sets none for it: the
+  // node's text is drawn in it.
+  Color CurrentItemTextColor() const;
   Control* GetFolderButton() const { return folderButton_; }
   Label* GetItemLabel() const { return itemLabel_; }
   TreeView* GetTreeView() const { return tree_; }

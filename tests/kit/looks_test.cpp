@@ -241,6 +241,36 @@ TEST_F(KitLooks, DropListTakesTheLayoutsLook) {
   backend->Pump();
 }
 
+// Tree nodes draw their text in the colour of their state (normal, hot, selected) without changing
+// anything while drawn: a paint asks for no other paint, so a window showing them goes idle.
+TEST_F(KitLooks, TreeNodeTextTakesItsStateColourAndPaintingAsksForNoFurtherPainting) {
+  auto* tree = Find<kit::TreeView>(*w, L"colour_tree");
+  auto* group = Find<kit::TreeNode>(*w, L"colour_group");
+  auto* one = Find<kit::TreeNode>(*w, L"colour_one");
+  auto* two = Find<kit::TreeNode>(*w, L"colour_two");
+  ASSERT_TRUE(tree && group && one && two);
+  ASSERT_TRUE(hl::SelectListItem(tree, 1));
+  ASSERT_TRUE(hl::Hover(two));
+  auto* native = dynamic_cast<hl::HeadlessWindow*>(w->GetPaintManager().GetNative());
+  w->GetPaintManager().LayoutIfNeeded();
+  const std::size_t before = native->InvalidateCount();
+  std::vector<hl::DrawOp> ops;
+  for (int pass = 0; pass < 3; ++pass) ops = native->Paint().ops;
+  EXPECT_EQ(native->InvalidateCount(), before);
+  struct Case {
+    const wchar_t* text;
+    kit::Color colour;
+  } cases[] = {{L"Group", 0xFFE6EAF0}, {L"One", 0xFFFFFFFF}, {L"Two", 0xFF19D3C5}};
+  for (const Case& c : cases) {
+    const hl::DrawOp* drawn = nullptr;
+    for (const auto& op : ops) {
+      if (op.kind == hl::DrawOp::kText && op.text == c.text) drawn = &op;
+    }
+    ASSERT_TRUE(drawn) << kit::ToUtf8(c.text);
+    EXPECT_EQ(drawn->color, c.colour) << kit::ToUtf8(c.text);
+  }
+}
+
 TEST_F(KitLooks, MenuTakesItsLayoutsLookAndSize) {
   kit::MenuWindow* menu = kit::MenuWindow::Show(w->GetPaintManager(), {50, 50}, L"XML\\skinned_menu.xml");
   ASSERT_TRUE(menu);
