@@ -99,6 +99,10 @@ TEST(EmulatorNative, ConcurrentCallsOnOneDeviceLoseNothing) {
     std::vector<std::thread> threads;
     emutest::CallbackProbe probe;
     ASSERT_EQ(Devices().Call(&VelkEntryPoints::Device_SetCallBack_Velk, &emutest::CallbackProbe::Change, &probe), 0);
+    // The library takes up this test's state folder at a call, as the program's first read does;
+    // presses made before that belong to the folder it had and are not reported.
+    int32_t opened = 0;
+    ASSERT_EQ(Devices().Call(&VelkEntryPoints::ReadDeviceData_Velk, &opened), 0);
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([t, &failures] {
             for (int r = 1; r <= kRounds; ++r) {
